@@ -1,0 +1,112 @@
+#include "control/CP.h"
+
+#include "control/MenuBars.h"
+#include "core/Globals.h"
+#include "platform/Convert.h"
+#include "platform/Menus.h"
+#include "sheets/Account.h"
+#include "sheets/LedgerSheets.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
+
+CP* CPInstance() { return instance<CP>(); }
+
+CP::CP() { setWindowTitle(QStringLiteral("Domivo Control Window")); }
+
+QRadioButton* CP::RB(int k) const { return k >= 1 && k <= 11 ? m_buttons[k] : nullptr; }
+
+void CP::Layout() {
+    setMenuBarModel(CPMenuBarInstance());
+    setContentSize(1000, 39);
+}
+
+void CP::CreateControls() {
+    m_group = new QGroupBox(content());
+    m_group->setObjectName(QStringLiteral("GroupBox1"));
+    m_group->setGeometry(2, 3, 996, 34);
+
+    struct Place {
+        int left, width;
+    };
+    static constexpr Place places[12] = {{0, 0},    {13, 75},  {107, 70}, {195, 70}, {282, 70}, {369, 70},
+                                         {456, 70}, {550, 72}, {641, 72}, {732, 72}, {824, 72}, {916, 72}};
+    using Handler = void (CP::*)();
+    static constexpr Handler handlers[12] = {nullptr,          &CP::RB1_Action, &CP::RB2_Action, &CP::RB3_Action,
+                                             &CP::RB4_Action,  &CP::RB5_Action, &CP::RB6_Action, &CP::RB7_Action,
+                                             &CP::RB8_Action,  &CP::RB9_Action, &CP::RB10_Action, &CP::RB11_Action};
+    // RB6 is created last; the positions and the tab order still run left to right.
+    static constexpr int creationOrder[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 6};
+    for (int k : creationOrder) {
+        auto* button = new QRadioButton(m_group);
+        button->setObjectName(QStringLiteral("RB%1").arg(k));
+        // Positions are given relative to the content area; the buttons sit inside the group box.
+        button->setGeometry(places[k].left - 2, 8 - 3, places[k].width, 20);
+        connect(button, &QRadioButton::clicked, this, handlers[k]);
+        m_buttons[k] = button;
+    }
+    for (int k = 1; k < 11; ++k)
+        setTabOrder(m_buttons[k], m_buttons[k + 1]);
+}
+
+void CP::Event_Open() {
+    setTop(50);
+    setLeft(20);
+    setWindowTitle(titleFor(AccountNum));
+    m_buttons[1]->setText(QStringLiteral("Account"));
+    for (int y = 1; y <= 5; ++y) {
+        m_buttons[1 + y]->setText(caption(QStringLiteral("Inc. "), YearLabel(y)));
+        m_buttons[6 + y]->setText(caption(QStringLiteral("Exp. "), YearLabel(y)));
+    }
+}
+
+void CP::Event_Close() {
+    savePrefs();
+    Quit::quitApplication();
+}
+
+QString CP::titleFor(int32_t account) {
+    return QStringLiteral("Account ") + Convert::Str(account) + QStringLiteral(" Control Window");
+}
+
+QString CP::caption(const QString& prefix, const QString& yearLabel) {
+    return prefix + (yearLabel.size() <= 2 ? yearLabel : yearLabel.right(2));
+}
+
+void CP::clearButton(int k) {
+    QRadioButton* button = RB(k);
+    if (!button || !button->isChecked())
+        return;
+    // An auto-exclusive button refuses to be unchecked directly.
+    button->setAutoExclusive(false);
+    button->setChecked(false);
+    button->setAutoExclusive(true);
+}
+
+void CP::RB1_Action() {
+    AccountInstance()->show();
+    AccountInstance()->raise();
+    AccountInstance()->setWindowTitle(QStringLiteral("Account ") + Convert::Str(AccountNum) +
+                                      QStringLiteral(": Account Info"));
+}
+
+void CP::openLedger(bool income, int year) {
+    LedgerSheet* sheet = LedgerInstance(income, year);
+    sheet->show();
+    sheet->raise();
+    sheet->activateWindow();
+    LedgerInstance(income, year)
+        ->setWindowTitle(QStringLiteral("Account ") + Convert::Str(AccountNum) +
+                         (income ? QStringLiteral(": Income ") : QStringLiteral(": Expense ")) + YearLabel(year));
+}
+
+void CP::RB2_Action() { openLedger(true, 1); }
+void CP::RB3_Action() { openLedger(true, 2); }
+void CP::RB4_Action() { openLedger(true, 3); }
+void CP::RB5_Action() { openLedger(true, 4); }
+void CP::RB6_Action() { openLedger(true, 5); }
+void CP::RB7_Action() { openLedger(false, 1); }
+void CP::RB8_Action() { openLedger(false, 2); }
+void CP::RB9_Action() { openLedger(false, 3); }
+void CP::RB10_Action() { openLedger(false, 4); }
+void CP::RB11_Action() { openLedger(false, 5); }

@@ -1,0 +1,150 @@
+#include "core/App.h"
+
+#include "Version.h"
+#include "control/CP.h"
+#include "control/ManageAccounts.h"
+#include "core/Globals.h"
+#include "core/PasswordWindow.h"
+#include "help/HelpAccess.h"
+#include "platform/Menus.h"
+#include "sheets/Account.h"
+#include "sheets/LedgerSheets.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <memory>
+
+namespace {
+std::unique_ptr<App> appObject;
+
+// The ledger sheet named by the Control Window's selected button of one kind (year 1 to 5),
+// 0 when none of the kind's five buttons is selected.
+int selectedYear(bool income) {
+    CP* cp = CPInstance();
+    const int first = income ? 2 : 7;
+    for (int year = 1; year <= 5; ++year)
+        if (cp->RB(first + year - 1)->isChecked())
+            return year;
+    return 0;
+}
+
+void copyLabels(bool income) {
+    const int year = selectedYear(income);
+    if (year == 0)
+        return;
+    auto& clipboard = income ? IncomeLabels : ExpenseLabels;
+    for (int r = 1; r <= 24; ++r)
+        clipboard[size_t(r)] = LedgerInstance(income, year)->ParameterCell(r)->text();
+}
+
+void pasteLabels(bool income) {
+    const int year = selectedYear(income);
+    if (year == 0)
+        return;
+    const auto& clipboard = income ? IncomeLabels : ExpenseLabels;
+    for (int r = 1; r <= 24; ++r)
+        LedgerInstance(income, year)->ParameterCell(r)->setText(clipboard[size_t(r)]);
+}
+} // namespace
+
+App::App() = default;
+
+void App::Event_Open() {
+    getPrefs();
+    PasswordWindowInstance()->show();
+}
+
+bool App::CheckforUpdateCheckNow_Action() {
+    showSelfTestWindow();
+    return true;
+}
+
+bool App::FilePrint_Action() {
+    printHelp();
+    return true;
+}
+
+bool App::HelpShowHelp_Action() {
+    showHelpWindow();
+    return true;
+}
+
+bool App::AccountsManageAccounts_Action() {
+    const bool wasOpen = openWindow<ManageAccounts>() != nullptr;
+    ManageAccounts* window = ManageAccountsInstance();
+    // Sheets opened while the window stood open must save under the account still active.
+    if (wasOpen)
+        ManageAccounts::closeOpenSheets();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+bool App::HelpAbout_Action() {
+    showAboutBox();
+    return true;
+}
+
+bool App::ParameterLabelsCopyAccountLabels_Action() {
+    for (int i = 0; i <= 28; ++i)
+        AccountLabels[size_t(i)] = AccountInstance()->ParameterCell(i)->text();
+    return true;
+}
+
+bool App::ParameterLabelsPasteAccountLabels_Action() {
+    for (int i = 0; i <= 28; ++i)
+        AccountInstance()->ParameterCell(i)->setText(AccountLabels[size_t(i)]);
+    return true;
+}
+
+bool App::ParameterLabelsCopyIncomeLabels_Action() {
+    copyLabels(true);
+    return true;
+}
+
+bool App::ParameterLabelsPasteIncomeLabels_Action() {
+    pasteLabels(true);
+    return true;
+}
+
+bool App::ParameterLabelsCopyExpenseLabels_Action() {
+    copyLabels(false);
+    return true;
+}
+
+bool App::ParameterLabelsPasteExpenseLabels_Action() {
+    pasteLabels(false);
+    return true;
+}
+
+int App::MajorVersion() const { return Version::Major; }
+int App::MinorVersion() const { return Version::Minor; }
+int App::BugVersion() const { return Version::Bug; }
+QString App::ShortVersion() const { return QString::fromLatin1(Version::ShortText); }
+QString App::LongVersion() const { return QString::fromLatin1(Version::LongText); }
+
+void CreateAppObject() { appObject = std::make_unique<App>(); }
+
+void ReleaseAppObject() { appObject.reset(); }
+
+App* AppInstance() { return appObject.get(); }
+
+void BindAppMenuHandlers() {
+    using Handler = bool (App::*)();
+    static const std::pair<const char*, Handler> bindings[] = {
+        {"CheckforUpdateCheckNow", &App::CheckforUpdateCheckNow_Action},
+        {"FilePrint", &App::FilePrint_Action},
+        {"HelpShowHelp", &App::HelpShowHelp_Action},
+        {"AccountsManageAccounts", &App::AccountsManageAccounts_Action},
+        {"HelpAbout", &App::HelpAbout_Action},
+        {"ParameterLabelsCopyAccountLabels", &App::ParameterLabelsCopyAccountLabels_Action},
+        {"ParameterLabelsPasteAccountLabels", &App::ParameterLabelsPasteAccountLabels_Action},
+        {"ParameterLabelsCopyIncomeLabels", &App::ParameterLabelsCopyIncomeLabels_Action},
+        {"ParameterLabelsPasteIncomeLabels", &App::ParameterLabelsPasteIncomeLabels_Action},
+        {"ParameterLabelsCopyExpenseLabels", &App::ParameterLabelsCopyExpenseLabels_Action},
+        {"ParameterLabelsPasteExpenseLabels", &App::ParameterLabelsPasteExpenseLabels_Action},
+    };
+    for (const auto& [name, handler] : bindings)
+        Menus::bindAppHandler(QString::fromLatin1(name), [handler] { return (AppInstance()->*handler)(); });
+}

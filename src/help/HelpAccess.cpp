@@ -1,0 +1,6 @@
+#include "help/HelpAccess.h"
+
+void showHelpWindow() {}
+void showAboutBox() {}
+void showSelfTestWindow() {}
+void printHelp() {}

@@ -1,0 +1,199 @@
+#include "sheets/LedgerSheet.h"
+
+#include "control/CP.h"
+#include "control/MenuBars.h"
+#include "core/Globals.h"
+#include "platform/Convert.h"
+#include "platform/MsgBox.h"
+#include "sheets/SheetCells.h"
+#include "sheets/SheetFiles.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+constexpr int Amounts = 288;
+constexpr int Rows = 24;
+constexpr int Months = 12;
+// 288 amounts, 24 labels, 12 monthly totals and the annual total.
+constexpr int FieldCount = Amounts + Rows + Months + 1;
+} // namespace
+
+LedgerSheet::LedgerSheet(bool income, int year) : m_income(income), m_year(year) {}
+
+void LedgerSheet::Layout() {
+    setMenuBarModel(m_income ? static_cast<MenuBarModel*>(IncomeMenuBarInstance())
+                             : static_cast<MenuBarModel*>(ExpenseMenuBarInstance()));
+    setContentSize(1000, 663);
+}
+
+void LedgerSheet::CreateControls() {
+    // Member 0 of each set is its template: a description of the members' properties, no widget.
+    m_annual = {nullptr};
+    m_sum = {nullptr};
+    m_normal = {nullptr};
+    m_month = {nullptr};
+    m_parameter = {nullptr};
+    m_monthSumLabel = {nullptr};
+    m_annualSumLabel = {nullptr};
+
+    m_screenshot = new QPushButton(QStringLiteral("Make Screenshot"), content());
+    m_screenshot->setObjectName(QStringLiteral("Screenshot"));
+    m_screenshot->setGeometry(803, 629, 147, 20);
+    m_screenshot->setAutoDefault(false);
+    connect(m_screenshot, &QPushButton::clicked, this, &LedgerSheet::Screenshot_Action);
+}
+
+void LedgerSheet::Event_Open() {
+    if (ClosingSheets)
+        return;
+    SheetOpenFlag(m_income, m_year) = true;
+    CP* cp = CPInstance();
+    setTop(cp->Top() + cp->menuBarHeight() + 62);
+    setLeft(cp->Left());
+    InitializeIncome();
+    readLedger();
+}
+
+void LedgerSheet::Event_Close() {
+    writeLedger();
+    if (CP* cp = openWindow<CP>())
+        cp->clearButton(buttonNumber());
+    SheetOpenFlag(m_income, m_year) = false;
+}
+
+void LedgerSheet::InitializeIncome() {
+    using namespace SheetCells;
+    QWidget* parent = content();
+    m_normal.reserve(Amounts + 1);
+    for (int m = 1; m <= Months; ++m)
+        for (int r = 1; r <= Rows; ++r) {
+            QLineEdit* cell = newCell(parent, CellKind::Amount, m_normal);
+            cell->move(320 + 55 * (m - 1), 40 + 22 * (r - 1));
+            connect(cell, &QLineEdit::textChanged, this, [this, cell] { NormalCell_TextChange(cell); });
+        }
+    static const char* const names[Months] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int m = 1; m <= Months; ++m) {
+        QLabel* heading = newLabel(parent, LabelKind::MonthHeading, m_month);
+        heading->move(320 + 55 * (m - 1), 18);
+        heading->setText(QString::fromLatin1(names[m - 1]));
+    }
+    for (int r = 1; r <= Rows; ++r)
+        newCell(parent, CellKind::RowLabel, m_parameter)->move(20, 40 + 22 * (r - 1));
+    for (int m = 1; m <= Months; ++m)
+        newCell(parent, CellKind::MonthTotal, m_sum)->move(320 + 55 * (m - 1), 568);
+    newCell(parent, CellKind::AnnualTotal, m_annual)->move(320, 590);
+    QLabel* monthSum = newLabel(parent, LabelKind::TotalCaption, m_monthSumLabel);
+    monthSum->move(230, 568);
+    monthSum->setText(QStringLiteral("Month Sum"));
+    QLabel* annualSum = newLabel(parent, LabelKind::TotalCaption, m_annualSumLabel);
+    annualSum->setObjectName(QStringLiteral("AnnualSumLabel"));
+    annualSum->move(230, 590);
+    annualSum->setText(QStringLiteral("Annual Sum"));
+    m_built = true;
+}
+
+void LedgerSheet::NormalCell_TextChange(QLineEdit*) {
+    if (m_setupComplete)
+        Recalculate();
+}
+
+void LedgerSheet::Recalculate() {
+    if (!m_built)
+        return;
+    // The accumulators are 32-bit and converted back after every single addition.
+    for (int m = 1; m <= Months; ++m) {
+        int32_t month = 0;
+        for (int n = Rows * (m - 1) + 1; n <= Rows * m; ++n)
+            month = Convert::toInt32(double(month) + Convert::Val(m_normal[size_t(n)]->text()));
+        m_sum[size_t(m)]->setText(Convert::Str(month));
+    }
+    // The annual total is formed from the monthly totals as displayed.
+    int32_t year = 0;
+    for (int m = 1; m <= Months; ++m)
+        year = Convert::toInt32(double(year) + Convert::Val(m_sum[size_t(m)]->text()));
+    m_annual[1]->setText(Convert::Str(year));
+}
+
+QString LedgerSheet::kindFolder() const { return m_income ? QStringLiteral("Income") : QStringLiteral("Expense"); }
+
+QString LedgerSheet::dataFile(bool reading) {
+    const QString& label = YearLabel(m_year);
+    if (!SheetFiles::usableFileName(label)) {
+        if (reading)
+            MsgBox::message(QStringLiteral("The year label \"%1\" cannot be used as a file name, so this sheet "
+                                           "is neither read nor saved.")
+                                .arg(label),
+                            QStringLiteral("Correct the year labels in the main data file \"%1\".")
+                                .arg(QDir::toNativeSeparators(prefsFilePath())));
+        return QString();
+    }
+    QString error;
+    const QString folder = SheetFiles::accountFolder(kindFolder(), &error);
+    if (folder.isEmpty()) {
+        MsgBox::message(reading ? QStringLiteral("The folder of this sheet's data file cannot be created.")
+                                : QStringLiteral("File could not be created!"),
+                        error);
+        return QString();
+    }
+    return folder + u'/' + label;
+}
+
+void LedgerSheet::readLedger() {
+    const QString path = dataFile(true);
+    if (path.isEmpty()) {
+        m_keepFile = true;
+    } else {
+        QStringList fields;
+        QString error;
+        switch (SheetFiles::load(path, &fields, &error)) {
+        case SheetFiles::Load::Loaded:
+            for (int n = 1; n <= Amounts; ++n)
+                m_normal[size_t(n)]->setText(Convert::field(fields, n));
+            for (int r = 1; r <= Rows; ++r)
+                m_parameter[size_t(r)]->setText(Convert::field(fields, Amounts + r));
+            for (int m = 1; m <= Months; ++m)
+                m_sum[size_t(m)]->setText(Convert::field(fields, Amounts + Rows + m));
+            break;
+        case SheetFiles::Load::Missing:
+            break;
+        case SheetFiles::Load::Failed:
+            m_keepFile = true;
+            MsgBox::message(QStringLiteral("The data file \"%1\" cannot be read.").arg(QDir::toNativeSeparators(path)),
+                            error + QStringLiteral("\nThe sheet opens empty and will not be saved, so the file "
+                                                   "stays as it is."));
+            break;
+        }
+    }
+    m_setupComplete = true;
+    Recalculate();
+}
+
+void LedgerSheet::writeLedger() {
+    if (!m_built || m_keepFile)
+        return;
+    const QString path = dataFile(false);
+    if (path.isEmpty())
+        return;
+    QStringList fields;
+    fields.reserve(FieldCount);
+    for (int n = 1; n <= Amounts; ++n)
+        fields << m_normal[size_t(n)]->text();
+    for (int r = 1; r <= Rows; ++r)
+        fields << m_parameter[size_t(r)]->text();
+    for (int m = 1; m <= Months; ++m)
+        fields << m_sum[size_t(m)]->text();
+    fields << m_annual[1]->text();
+    QString error;
+    if (!SheetFiles::save(path, fields, false, &error))
+        MsgBox::message(QStringLiteral("File could not be created!"),
+                        QStringLiteral("%1\n%2\nThe previous file was left as it was.")
+                            .arg(QDir::toNativeSeparators(path), error));
+}
+
+void LedgerSheet::Screenshot_Action() { MakeScreenshotNow(); }
+
+void LedgerSheet::MakeScreenshotNow() {}

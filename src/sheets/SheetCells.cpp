@@ -1,0 +1,82 @@
+#include "sheets/SheetCells.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+namespace SheetCells {
+namespace {
+QFont boldFont() {
+    QFont font;
+    font.setBold(true);
+    return font;
+}
+
+// Amounts: at most six digits, nothing else, whether typed or pasted.
+QValidator* amountValidator() {
+    static auto* validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")));
+    return validator;
+}
+} // namespace
+
+void styleAsLabelCell(QLineEdit* cell) {
+    static const QFont bold = boldFont();
+    cell->setFont(bold);
+    QPalette palette = cell->palette();
+    palette.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0x66));
+    palette.setColor(QPalette::Text, Qt::black);
+    cell->setPalette(palette);
+}
+
+QLineEdit* newCell(QWidget* parent, CellKind kind, std::vector<QLineEdit*>& set) {
+    auto* cell = new QLineEdit(parent);
+    switch (kind) {
+    case CellKind::Amount:
+        cell->resize(55, 22);
+        cell->setAlignment(Qt::AlignCenter);
+        cell->setValidator(amountValidator());
+        cell->setObjectName(QStringLiteral("NormalCell"));
+        break;
+    case CellKind::RowLabel:
+        cell->resize(300, 22);
+        cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        styleAsLabelCell(cell);
+        cell->setObjectName(QStringLiteral("ParameterCell"));
+        break;
+    case CellKind::MonthTotal:
+        cell->resize(55, 22);
+        cell->setAlignment(Qt::AlignCenter);
+        cell->setReadOnly(true);
+        cell->setObjectName(QStringLiteral("SumCell"));
+        break;
+    case CellKind::AnnualTotal:
+        cell->resize(90, 22);
+        cell->setAlignment(Qt::AlignCenter);
+        cell->setReadOnly(true);
+        cell->setObjectName(QStringLiteral("AnnualCell"));
+        break;
+    }
+    cell->setProperty("index", int(set.size()));
+    set.push_back(cell);
+    return cell;
+}
+
+QLabel* newLabel(QWidget* parent, LabelKind kind, std::vector<QLabel*>& set) {
+    static const QFont bold = boldFont();
+    auto* label = new QLabel(parent);
+    label->setFont(bold);
+    if (kind == LabelKind::MonthHeading) {
+        label->resize(55, 22);
+        label->setAlignment(Qt::AlignCenter);
+        label->setObjectName(QStringLiteral("MonthCell"));
+    } else {
+        label->resize(90, 22);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setObjectName(QStringLiteral("MonthSumLabel"));
+    }
+    label->setProperty("index", int(set.size()));
+    set.push_back(label);
+    return label;
+}
+
+} // namespace SheetCells

@@ -1,0 +1,63 @@
+#include "sheets/SheetFiles.h"
+
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "platform/Convert.h"
+#include "platform/Folders.h"
+#include "platform/SafeFile.h"
+
+namespace SheetFiles {
+
+QByteArray scramble(const QByteArray& bytes) {
+    QByteArray out = bytes;
+    for (char& c : out)
+        c = char(static_cast<unsigned char>(c) ^ Settings::ScrambleByte);
+    return out;
+}
+
+QString decode(const QByteArray& fileBytes) { return QString::fromUtf8(scramble(fileBytes)); }
+
+QByteArray encode(const QString& plainText) { return scramble(plainText.toUtf8()); }
+
+QString storable(QString text) {
+    text.replace(u'\t', u' ');
+    return text;
+}
+
+bool usableFileName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/') &&
+           !name.contains(QChar(0));
+}
+
+QString accountFolder(const QString& kindFolder, QString* error) {
+    QStringList chain{QStringLiteral("Domivo"), Convert::Str(AccountNum)};
+    if (!kindFolder.isEmpty())
+        chain << kindFolder;
+    return Folders::ensureFolders(Folders::prefsFolder(), chain, error);
+}
+
+Load load(const QString& path, QStringList* fields, QString* error) {
+    QByteArray bytes;
+    switch (SafeFile::read(path, &bytes, error)) {
+    case SafeFile::ReadResult::Missing:
+        return Load::Missing;
+    case SafeFile::ReadResult::Failed:
+        return Load::Failed;
+    case SafeFile::ReadResult::Ok:
+        break;
+    }
+    *fields = Convert::splitFields(decode(bytes));
+    return Load::Loaded;
+}
+
+bool save(const QString& path, const QStringList& fields, bool tabAfterLast, QString* error) {
+    QString text;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        text += storable(fields.at(i));
+        if (tabAfterLast || i + 1 < fields.size())
+            text += u'\t';
+    }
+    return SafeFile::write(path, encode(text), error);
+}
+
+} // namespace SheetFiles

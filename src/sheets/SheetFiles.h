@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The sheet data files: TAB-separated UTF-8 text with every byte XOR-ed with the scramble byte,
+// kept under <preferences>/Domivo/<account>/.
+namespace SheetFiles {
+
+QByteArray scramble(const QByteArray& bytes); // its own inverse
+
+// The plain text of a file's bytes, and the bytes of a plain text.
+QString decode(const QByteArray& fileBytes);
+QByteArray encode(const QString& plainText);
+
+// A field as stored: a TAB would split it in two on the next load, so it becomes a blank.
+QString storable(QString text);
+
+// Whether a year label can serve as a file name on its own (not empty, ".", "..", no "/" or NUL).
+bool usableFileName(const QString& name);
+
+// "<preferences>/Domivo/<AccountNum>" plus the optional kind folder, each created when
+// missing. Empty, with the reason in *error, when a folder cannot be created.
+QString accountFolder(const QString& kindFolder, QString* error);
+
+// Reading and writing one sheet file.
+enum class Load { Loaded, Missing, Failed };
+Load load(const QString& path, QStringList* fields, QString* error);
+bool save(const QString& path, const QStringList& fields, bool tabAfterLast, QString* error);
+
+} // namespace SheetFiles

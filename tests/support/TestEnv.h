@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// Per-test environment: a fresh temporary HOME (and XDG_CONFIG_HOME), message boxes answered
+// from a queue, a fixed clock, reset globals, and an application object. finish() closes every
+// window and reports unexpected or unanswered message boxes.
+class TestEnv {
+public:
+    TestEnv();
+    ~TestEnv();
+
+    QString home() const;
+    QString prefsFolder() const;    // $HOME/.config
+    QString documentsFolder() const; // $HOME/Documents
+    // Closes all windows, lets deferred deletes run; returns problems found ("" when none).
+    QString finish();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// Helpers for tests.
+namespace TestFiles {
+QByteArray readAll(const QString& path);
+void writeAll(const QString& path, const QByteArray& data);
+QByteArray scramble(const QByteArray& plain);
+} // namespace TestFiles
+
+// Close all open windows and process deferred deletions.
+void closeAllWindows();
+void processDeferredDeletes();
