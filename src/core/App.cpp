@@ -51,7 +51,9 @@ App::App() = default;
 
 void App::Event_Open() {
     getPrefs();
-    PasswordWindowInstance()->show();
+    PasswordWindow* window = PasswordWindowInstance();
+    window->show();
+    window->activateWindow();
 }
 
 bool App::CheckforUpdateCheckNow_Action() {

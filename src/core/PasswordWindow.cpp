@@ -70,7 +70,10 @@ void PasswordWindow::ThisPassword_Open() {
     m_enter->setDefault(false);
 }
 
-void PasswordWindow::Enter_Open() { m_password->setText(QString()); }
+void PasswordWindow::Enter_Open() {
+    m_password->setText(QString());
+    m_password->setFocus();
+}
 
 void PasswordWindow::Event_Open() {
     PasswordWindowInstance()->setTop(50);

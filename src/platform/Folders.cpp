@@ -7,7 +7,13 @@
 
 namespace Folders {
 
-QString prefsFolder() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); }
+QString prefsFolder() {
+    // A fresh account may not have ~/.config yet; the program's files belong there all the same.
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (!path.isEmpty() && !QFileInfo(path).isDir())
+        QDir().mkpath(path);
+    return path;
+}
 
 QString documentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
