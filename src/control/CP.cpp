@@ -70,7 +70,14 @@ QString CP::titleFor(int32_t account) {
 }
 
 QString CP::caption(const QString& prefix, const QString& yearLabel) {
-    return prefix + (yearLabel.size() <= 2 ? yearLabel : yearLabel.right(2));
+    // The last two characters, so a surrogate pair counts as one and is never cut in half.
+    qsizetype start = yearLabel.size();
+    for (int n = 0; n < 2 && start > 0; ++n) {
+        --start;
+        if (start > 0 && yearLabel.at(start).isLowSurrogate() && yearLabel.at(start - 1).isHighSurrogate())
+            --start;
+    }
+    return prefix + yearLabel.mid(start);
 }
 
 void CP::clearButton(int k) {
@@ -83,21 +90,21 @@ void CP::clearButton(int k) {
     button->setAutoExclusive(true);
 }
 
-void CP::RB1_Action() {
-    AccountInstance()->show();
-    AccountInstance()->raise();
-    AccountInstance()->setWindowTitle(QStringLiteral("Account ") + Convert::Str(AccountNum) +
-                                      QStringLiteral(": Account Info"));
-}
-
-void CP::openLedger(bool income, int year) {
-    LedgerSheet* sheet = LedgerInstance(income, year);
+namespace {
+// Shows an open or new sheet in front and titles it.
+void showSheet(AppWindow* sheet, const QString& title) {
     sheet->show();
     sheet->raise();
     sheet->activateWindow();
-    LedgerInstance(income, year)
-        ->setWindowTitle(QStringLiteral("Account ") + Convert::Str(AccountNum) +
-                         (income ? QStringLiteral(": Income ") : QStringLiteral(": Expense ")) + YearLabel(year));
+    sheet->setWindowTitle(QStringLiteral("Account ") + Convert::Str(AccountNum) + title);
+}
+} // namespace
+
+void CP::RB1_Action() { showSheet(AccountInstance(), QStringLiteral(": Account Info")); }
+
+void CP::openLedger(bool income, int year) {
+    showSheet(LedgerInstance(income, year),
+              (income ? QStringLiteral(": Income ") : QStringLiteral(": Expense ")) + YearLabel(year));
 }
 
 void CP::RB2_Action() { openLedger(true, 1); }

@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "platform/Folders.h"
 
+#include <QFileInfo>
 #include <sodium.h>
 
 namespace PasswordStore {
@@ -57,7 +58,9 @@ bool matches(const QByteArray& stored, const QString& password) {
 
 QString filePath() {
     const QString folder = Folders::prefsFolder();
-    return folder.isEmpty() ? QString() : folder + u'/' + Settings::PasswordFileName;
+    // A folder that cannot be reached (a file in its place) gives no path: the gate must refuse
+    // rather than report no password on file.
+    return QFileInfo(folder).isDir() ? folder + u'/' + Settings::PasswordFileName : QString();
 }
 
 } // namespace PasswordStore

@@ -20,7 +20,8 @@ Form formOf(const QByteArray& stored);
 // Whether the stored line (line ends already removed) matches the password, ignoring case.
 bool matches(const QByteArray& stored, const QString& password);
 
-// The password file in the preferences folder; empty when that folder cannot be located.
+// The password file in the preferences folder; empty when that folder cannot be located or
+// is no folder.
 QString filePath();
 
 } // namespace PasswordStore

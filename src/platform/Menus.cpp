@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QThread>
 #include <algorithm>
 
 MenuBarModel::MenuBarModel() = default;
@@ -71,6 +72,12 @@ bool isEditCommand(const QString& name) {
     return names.contains(name);
 }
 
+// Only Copy and Select All leave the text as it is; a read-only field (a total, the help text)
+// takes only those two, as the standard Edit menu greys out the others there.
+bool changesText(const QString& name) {
+    return name != QLatin1String("EditCopy") && name != QLatin1String("EditSelectAll");
+}
+
 template <class T> bool editText(T* w, const QString& name) {
     if (name == QLatin1String("EditUndo"))
         w->undo();
@@ -96,13 +103,20 @@ bool standardEdit(const QString& name, QWidget* focus) {
     if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->lineEdit())
         focus = combo->lineEdit();
     if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        if (name == QLatin1String("EditClear"))
-            line->del();
-        else
+        if (line->isReadOnly() && changesText(name))
+            return true;
+        // Delete removes the selection only; del() alone would take the character after the cursor.
+        if (name == QLatin1String("EditClear")) {
+            if (line->hasSelectedText())
+                line->del();
+        } else {
             editText(line, name);
+        }
         return true;
     }
     if (auto* text = qobject_cast<QTextEdit*>(focus)) {
+        if (text->isReadOnly() && changesText(name))
+            return true;
         if (name == QLatin1String("EditClear"))
             text->textCursor().removeSelectedText();
         else
@@ -110,6 +124,8 @@ bool standardEdit(const QString& name, QWidget* focus) {
         return true;
     }
     if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        if (plain->isReadOnly() && changesText(name))
+            return true;
         if (name == QLatin1String("EditClear"))
             plain->textCursor().removeSelectedText();
         else
@@ -151,7 +167,10 @@ void quitApplication() {
         if (WindowRegistry::all().contains(window))
             window->close();
     quitDone = true;
-    QCoreApplication::exit(0);
+    // Without a running event loop exit() would only leave a flag behind that makes every
+    // later local loop return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }
 
 bool quitting() { return isQuitting; }

@@ -16,9 +16,12 @@ bool write(const QString& path, const QByteArray& data, QString* error, bool own
     }
     if (ownerOnly)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(data) != data.size()) {
+    // QSaveFile buffers the data, and commit() does not notice a short write while flushing that
+    // buffer (disk full, file size limit): it would rename the cut file into place. So flush here.
+    if (file.write(data) != data.size() || !file.flush()) {
         if (error)
-            *error = file.errorString();
+            *error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                          : QStringLiteral("The file could not be written completely.");
         file.cancelWriting();
         return false;
     }

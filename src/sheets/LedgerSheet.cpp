@@ -144,9 +144,11 @@ QString LedgerSheet::dataFile(bool reading) {
 
 void LedgerSheet::readLedger() {
     const QString path = dataFile(true);
-    if (path.isEmpty()) {
+    // An unusable year label is never used as a path; a folder that could not be created is
+    // tried again when the sheet saves.
+    if (!SheetFiles::usableFileName(YearLabel(m_year)))
         m_keepFile = true;
-    } else {
+    if (!path.isEmpty()) {
         QStringList fields;
         QString error;
         switch (SheetFiles::load(path, &fields, &error)) {

@@ -1,0 +1,194 @@
+#include "TestEnv.h"
+#include "TestMain.h"
+
+#include "control/CP.h"
+#include "core/Globals.h"
+#include "core/PasswordWindow.h"
+#include "platform/Menus.h"
+#include "sheets/LedgerSheets.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+// Makes every file write beyond `bytes` fail while it lives (root ignores permissions).
+class WriteLimit {
+public:
+    explicit WriteLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~WriteLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    WriteLimit(const WriteLimit&) = delete;
+    WriteLimit& operator=(const WriteLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+QString prefsPath(const TestEnv& env) {
+    return env.prefsFolder() + QStringLiteral("/domivo.txt");
+}
+
+void setYears(const QStringList& labels) {
+    for (int k = 1; k <= 5; ++k)
+        YearLabel(k) = labels.at(k - 1);
+}
+
+// A control's rectangle in the coordinates of the window's content area.
+QRect inContent(CP* cp, QWidget* control) {
+    return QRect(control->mapTo(cp->content(), QPoint(0, 0)), control->size());
+}
+
+int checkedButtons(CP* cp) {
+    int n = 0;
+    for (int k = 1; k <= 11; ++k)
+        n += cp->RB(k)->isChecked() ? 1 : 0;
+    return n;
+}
+} // namespace
+
+class TestControlWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void titleAndCaptions_data() {
+        QTest::addColumn<int>("account");
+        QTest::addColumn<QStringList>("yearLabels");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("shortYears"); // after "Inc. " on RB2-RB6 and "Exp. " on RB7-RB11
+
+        QTest::newRow("four-digit years") << 1 << QStringList{"2016", "2017", "2018", "2019", "2020"}
+                                          << "Account 1 Control Window" << QStringList{"16", "17", "18", "19", "20"};
+        QTest::newRow("short, empty and odd labels")
+            << 12 << QStringList{"7", "", "24", " 5", QStringLiteral("\u00e9t\u00e9")} << "Account 12 Control Window"
+            << QStringList{"7", "", "24", " 5", QStringLiteral("t\u00e9")};
+        // A character outside the Basic Multilingual Plane counts as one character.
+        const QString face = QStringLiteral("\U0001F600");
+        QTest::newRow("characters beyond 16 bits")
+            << 0 << QStringList{"2" + face, face + face + face, face, "x", "y"} << "Account 0 Control Window"
+            << QStringList{"2" + face, face + face, face, "x", "y"};
+        QTest::newRow("negative account") << -3 << QStringList{"a", "b", "c", "d", "e"} << "Account -3 Control Window"
+                                          << QStringList{"a", "b", "c", "d", "e"};
+    }
+    void titleAndCaptions() {
+        QFETCH(int, account);
+        QFETCH(QStringList, yearLabels);
+        QFETCH(QString, title);
+        QFETCH(QStringList, shortYears);
+        TestEnv env;
+        AccountNum = account;
+        setYears(yearLabels);
+        CP* cp = CPInstance();
+        QCOMPARE(cp->windowTitle(), title);
+        QCOMPARE(cp->RB1()->text(), QStringLiteral("Account"));
+        for (int y = 1; y <= 5; ++y) {
+            QCOMPARE(cp->RB(1 + y)->text(), "Inc. " + shortYears.at(y - 1));
+            QCOMPARE(cp->RB(6 + y)->text(), "Exp. " + shortYears.at(y - 1));
+        }
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void layoutAfterOpening() {
+        TestEnv env;
+        AccountNum = 1;
+        setYears({"2026", "2027", "2028", "2029", "2030"});
+        CP* cp = CPInstance();
+        QCOMPARE(CPInstance(), cp);
+        QVERIFY(cp->isVisible());
+        QCOMPARE(cp->Left(), 20);
+        QCOMPARE(cp->Top(), 50);
+        QCOMPARE(cp->content()->size(), QSize(1000, 39));
+        QCOMPARE(checkedButtons(cp), 0);
+
+        QCOMPARE(inContent(cp, cp->GroupBox1()), QRect(2, 3, 996, 34));
+        QVERIFY(cp->GroupBox1()->title().isEmpty());
+        static const struct {
+            int k, left, width;
+        } places[] = {{1, 13, 75}, {2, 107, 70}, {5, 369, 70}, {6, 456, 70}, {7, 550, 72}, {11, 916, 72}};
+        for (const auto& p : places) {
+            QCOMPARE(cp->RB(p.k)->parentWidget(), cp->GroupBox1());
+            QCOMPARE(inContent(cp, cp->RB(p.k)), QRect(p.left, 8, p.width, 20));
+        }
+        // Tab order runs left to right, RB6 between RB5 and RB7.
+        for (int k = 1; k < 11; ++k)
+            QCOMPARE(cp->RB(k)->nextInFocusChain(), cp->RB(k + 1));
+        QCOMPARE(cp->RB(0), nullptr);
+        QCOMPARE(cp->RB(12), nullptr);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A button's sheet gets the whole year label in its title; only the clicked button is selected.
+    void buttonsOpenSheets() {
+        TestEnv env;
+        AccountNum = 12;
+        setYears({"2016", "17", "2018", "2019", "2020"});
+        CP* cp = CPInstance();
+        QTest::mouseClick(cp->RB2(), Qt::LeftButton);
+        LedgerSheet* income = OpenLedger(true, 1);
+        QVERIFY(income);
+        QCOMPARE(income->windowTitle(), QStringLiteral("Account 12: Income 2016"));
+        QVERIFY(cp->RB2()->isChecked());
+
+        QTest::mouseClick(cp->RB8(), Qt::LeftButton);
+        QVERIFY(OpenLedger(false, 2));
+        QCOMPARE(OpenLedger(false, 2)->windowTitle(), QStringLiteral("Account 12: Expense 17"));
+        QVERIFY(OpenLedger(true, 1) == income);
+        QVERIFY(!cp->RB2()->isChecked());
+        QVERIFY(cp->RB8()->isChecked());
+
+        // Again: the same sheet, not a second one.
+        income->setWindowTitle(QStringLiteral("changed"));
+        QTest::mouseClick(cp->RB2(), Qt::LeftButton);
+        QCOMPARE(OpenLedger(true, 1), income);
+        QCOMPARE(income->windowTitle(), QStringLiteral("Account 12: Income 2016"));
+        QCOMPARE(checkedButtons(cp), 1);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // Closing the Control Window writes the main data file and quits, also when the write fails.
+    void closingWritesPrefsAndQuits_data() {
+        QTest::addColumn<bool>("writeFails");
+        QTest::newRow("written") << false;
+        QTest::newRow("write fails") << true;
+    }
+    void closingWritesPrefsAndQuits() {
+        QFETCH(bool, writeFails);
+        TestEnv env;
+        const QByteArray old = "#AccountNum 1\n#AccountTotal 1\n";
+        TestFiles::writeAll(prefsPath(env), old);
+        AccountNum = 12;
+        AccountTotal = 14;
+        setYears({"2016", "2017", "", " 19", "2020"});
+        // The accepted state: the password window open but hidden behind the Control Window.
+        PasswordWindowInstance()->hide();
+        CP* cp = CPInstance();
+        if (writeFails) {
+            WriteLimit limit(10);
+            cp->close();
+        } else {
+            cp->close();
+        }
+        QVERIFY(Quit::hasQuit());
+        QVERIFY(WindowRegistry::all().isEmpty());
+        QCOMPARE(TestFiles::readAll(prefsPath(env)),
+                 writeFails ? old
+                            : QByteArray("#AccountNum 12\n#AccountTotal 14\n#Year1 2016\n#Year2 2017\n#Year3 \n"
+                                         "#Year4  19\n#Year5 2020\n"));
+        QCOMPARE(env.finish(), QString());
+    }
+};
+
+DOMIVO_TEST(TestControlWindow)
+#include "tst_ControlWindow.moc"

@@ -1,0 +1,437 @@
+#include "TestEnv.h"
+#include "TestMain.h"
+
+#include "control/CP.h"
+#include "core/App.h"
+#include "core/Globals.h"
+#include "core/PasswordStore.h"
+#include "core/PasswordWindow.h"
+#include "platform/Menus.h"
+#include "platform/MsgBox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+const QString AdoptQuestion = QStringLiteral("I don't see a password on file.  Do you want to use this password?");
+const QString Incorrect = QStringLiteral("Incorrect password.  I must quit.");
+
+// Makes every file write beyond `bytes` fail while it lives (root ignores permissions).
+class WriteLimit {
+public:
+    explicit WriteLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~WriteLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    WriteLimit(const WriteLimit&) = delete;
+    WriteLimit& operator=(const WriteLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+QString passwordPath(const TestEnv& env) {
+    return env.prefsFolder() + QStringLiteral("/.CRKYQRYNSH.txt");
+}
+QString prefsPath(const TestEnv& env) {
+    return env.prefsFolder() + QStringLiteral("/domivo.txt");
+}
+
+// The earlier form of the password file: the password Base64-encoded four times.
+QByteArray earlierForm(const QByteArray& password) {
+    QByteArray text = password;
+    for (int round = 0; round < 4; ++round)
+        text = text.toBase64();
+    return text;
+}
+
+// Types into the password field as a user would.
+void typePassword(PasswordWindow* w, const QString& text) {
+    w->ThisPassword()->setFocus();
+    QTest::keyClicks(w->ThisPassword(), text);
+}
+
+void retype(PasswordWindow* w, const QString& text) {
+    w->ThisPassword()->clear();
+    typePassword(w, text);
+}
+
+void clickEnter(PasswordWindow* w) {
+    QTest::mouseClick(w->Enter(), Qt::LeftButton);
+}
+
+QStringList shownTexts() {
+    QStringList out;
+    for (const MsgBox::Shown& box : MsgBox::shown())
+        out << box.text;
+    return out;
+}
+
+// The gate let the user in: the Control Window in front at 20/50, the password window hidden
+// but still open.
+bool accepted(PasswordWindow* w) {
+    CP* cp = openWindow<CP>();
+    return cp && cp->isVisible() && cp->Left() == 20 && cp->Top() == 50 && !w->isVisible() &&
+           openWindow<PasswordWindow>() == w && !Quit::hasQuit();
+}
+
+bool isOneLine(const QByteArray& file) {
+    return file.endsWith('\n') && file.count('\n') == 1 && !file.contains('\r');
+}
+} // namespace
+
+class TestPassword : public QObject {
+    Q_OBJECT
+private slots:
+    void adoptFirstPassword() {
+        TestEnv env;
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, QStringLiteral("Secret123"));
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        clickEnter(w);
+
+        QCOMPARE(MsgBox::shown().size(), 1);
+        const MsgBox::Shown question = MsgBox::shown().first();
+        QCOMPARE(question.title, QString());
+        QCOMPARE(question.text, AdoptQuestion);
+        QCOMPARE(question.buttons, (QList<MsgBox::Button>{MsgBox::Button::Ok, MsgBox::Button::Cancel}));
+        QCOMPARE(EnteredPassword, QStringLiteral("Secret123"));
+
+        const QByteArray file = TestFiles::readAll(passwordPath(env));
+        QVERIFY2(file.startsWith("$argon2id$"), file.constData());
+        QVERIFY(isOneLine(file));
+        QVERIFY(!file.toLower().contains("secret123"));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(passwordPath(env)).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0600));
+
+        // The Control Window in front of the still visible password window.
+        CP* cp = openWindow<CP>();
+        QVERIFY(cp && cp->isVisible());
+        QCOMPARE(cp->Left(), 20);
+        QCOMPARE(cp->Top(), 50);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->Enter()->isEnabled());
+        QVERIFY(!QFileInfo::exists(prefsPath(env)));
+
+        // Confirming again, in another case, is checked against the file just written.
+        retype(w, QStringLiteral("SECRET123"));
+        QTest::keyClick(w->ThisPassword(), Qt::Key_Return);
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QVERIFY(accepted(w));
+        QCOMPARE(TestFiles::readAll(passwordPath(env)), file);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void cancelWritesNothing() {
+        TestEnv env;
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, QStringLiteral("Secret123"));
+        MsgBox::setNextAnswer(MsgBox::Button::Cancel);
+        clickEnter(w);
+        QCOMPARE(shownTexts(), QStringList{AdoptQuestion});
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->ThisPassword()->text(), QStringLiteral("Secret123"));
+        QVERIFY(!openWindow<CP>());
+        QVERIFY(!Quit::hasQuit());
+        QCOMPARE(QDir(env.prefsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+
+        // Confirming again asks again.
+        MsgBox::setNextAnswer(MsgBox::Button::Cancel);
+        QTest::keyClick(w->ThisPassword(), Qt::Key_Return);
+        QCOMPARE(shownTexts(), (QStringList{AdoptQuestion, AdoptQuestion}));
+        QVERIFY(!QFileInfo::exists(passwordPath(env)));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void acceptStoredPasswordInAnotherCase() {
+        TestEnv env;
+        const QByteArray file = PasswordStore::hash(QStringLiteral("secret123")) + '\n';
+        TestFiles::writeAll(passwordPath(env), file);
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, QStringLiteral("SeCrEt123"));
+        clickEnter(w);
+        QCOMPARE(shownTexts(), QStringList());
+        QVERIFY(accepted(w));
+        QCOMPARE(TestFiles::readAll(passwordPath(env)), file);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void refuse_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("wrong password") << PasswordStore::hash(QStringLiteral("secret123")) + '\n'
+                                        << QStringLiteral("secret124");
+        QTest::newRow("current form that is no hash")
+            << QByteArray("$argon2id$v=19$broken\n") << QStringLiteral("secret123");
+        QTest::newRow("earlier form, wrong password") << earlierForm("secret123") + '\n'
+                                                      << QStringLiteral("secret1234");
+        QTest::newRow("earlier form encoded three times only")
+            << QByteArray("secret123").toBase64().toBase64().toBase64() + '\n'
+            << QStringLiteral("secret123");
+        QTest::newRow("not Base64") << QByteArray("s!cret*123\n") << QStringLiteral("secret123");
+        QTest::newRow("empty file") << QByteArray() << QStringLiteral("secret123");
+        QTest::newRow("only a line end") << QByteArray("\r\n") << QStringLiteral("secret123");
+    }
+    void refuse() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, typed);
+        TestEnv env;
+        TestFiles::writeAll(passwordPath(env), file);
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, typed);
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        clickEnter(w);
+
+        QCOMPARE(shownTexts(), QStringList{Incorrect});
+        QVERIFY(Quit::hasQuit());
+        QCOMPARE(TestFiles::readAll(passwordPath(env)), file);
+        // The Control Window never opened, so the quit wrote no main data file.
+        QVERIFY(!QFileInfo::exists(prefsPath(env)));
+        QVERIFY(WindowRegistry::all().isEmpty());
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // Adopting, then confirming a different password in the still open window.
+    void refuseAfterAdopting() {
+        TestEnv env;
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, QStringLiteral("Secret123"));
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        clickEnter(w);
+        retype(w, QStringLiteral("Secret999"));
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        clickEnter(w);
+        QCOMPARE(shownTexts(), (QStringList{AdoptQuestion, Incorrect}));
+        QVERIFY(Quit::hasQuit());
+        QVERIFY(WindowRegistry::all().isEmpty());
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void earlierFormUpgraded_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("one line") << earlierForm("Secret123") + '\n' << QStringLiteral("Secret123");
+        QByteArray split = earlierForm("Secret123");
+        split.insert(20, "\r\n");
+        QTest::newRow("line ends inside, none at the end") << split << QStringLiteral("Secret123");
+        QTest::newRow("twelve characters") << earlierForm("abcdEFGH1234") + "\r\n" << QStringLiteral("abcdEFGH1234");
+    }
+    void earlierFormUpgraded() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, password);
+        TestEnv env;
+        TestFiles::writeAll(passwordPath(env), file);
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, password.toUpper());
+        clickEnter(w);
+        QCOMPARE(shownTexts(), QStringList());
+        QVERIFY(accepted(w));
+
+        const QByteArray rewritten = TestFiles::readAll(passwordPath(env));
+        QVERIFY2(rewritten.startsWith("$argon2id$"), rewritten.constData());
+        QVERIFY(isOneLine(rewritten));
+
+        // The next launch checks against the current form.
+        closeAllWindows();
+        Quit::resetForTests();
+        AppInstance()->Event_Open();
+        w = openWindow<PasswordWindow>();
+        QVERIFY(w);
+        typePassword(w, password.toLower());
+        clickEnter(w);
+        QCOMPARE(shownTexts(), QStringList());
+        QVERIFY(accepted(w));
+        QCOMPARE(TestFiles::readAll(passwordPath(env)), rewritten);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A failed rewrite of an earlier-form file still lets the user in and keeps a readable file.
+    void earlierFormRewriteFails() {
+        TestEnv env;
+        const QByteArray file = earlierForm("Secret123") + '\n';
+        TestFiles::writeAll(passwordPath(env), file);
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, QStringLiteral("secret123"));
+        {
+            WriteLimit limit(10);
+            clickEnter(w);
+        }
+        QVERIFY(accepted(w));
+        QCOMPARE(TestFiles::readAll(passwordPath(env)), file);
+        QCOMPARE(QDir(env.prefsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{".CRKYQRYNSH.txt"});
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void unreadableFileQuits_data() {
+        QTest::addColumn<bool>("folderIsFile");
+        QTest::newRow("a folder in place of the password file") << false;
+        QTest::newRow("a file in place of the preferences folder") << true;
+    }
+    void unreadableFileQuits() {
+        QFETCH(bool, folderIsFile);
+        TestEnv env;
+        if (folderIsFile) {
+            QVERIFY(QDir(env.prefsFolder()).removeRecursively());
+            TestFiles::writeAll(env.prefsFolder(), "x");
+        } else {
+            QVERIFY(QDir().mkdir(passwordPath(env)));
+        }
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, QStringLiteral("Secret123"));
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        clickEnter(w);
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QVERIFY(!MsgBox::shown().first().text.isEmpty());
+        QVERIFY(MsgBox::shown().first().text != Incorrect);
+        QVERIFY(Quit::hasQuit());
+        if (folderIsFile)
+            QCOMPARE(TestFiles::readAll(env.prefsFolder()), QByteArray("x"));
+        else
+            QVERIFY(QFileInfo(passwordPath(env)).isDir());
+        QVERIFY(!QFileInfo::exists(prefsPath(env)));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void storeFailsQuits() {
+        TestEnv env;
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, QStringLiteral("Secret123"));
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        {
+            WriteLimit limit(10);
+            clickEnter(w);
+        }
+        QCOMPARE(MsgBox::shown().size(), 2);
+        QCOMPARE(MsgBox::shown().at(0).text, AdoptQuestion);
+        QVERIFY(MsgBox::shown().at(1).text != Incorrect);
+        QVERIFY(Quit::hasQuit());
+        // Not adopted: no password file, no Control Window (whose close would write the main data file).
+        QCOMPARE(QDir(env.prefsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void twoWritesDiffer() {
+        TestEnv env;
+        EnteredPassword = QStringLiteral("Secret123");
+        savePassword();
+        const QByteArray first = TestFiles::readAll(passwordPath(env));
+        savePassword();
+        const QByteArray second = TestFiles::readAll(passwordPath(env));
+        QVERIFY(isOneLine(first));
+        QVERIFY(isOneLine(second));
+        QVERIFY(first != second);
+        QVERIFY(PasswordStore::matches(first.trimmed(), QStringLiteral("secret123")));
+        QVERIFY(PasswordStore::matches(second.trimmed(), QStringLiteral("SECRET123")));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void enterFollowsLength() {
+        TestEnv env;
+        PasswordWindow* w = PasswordWindowInstance();
+        QCOMPARE(w->ThisPassword()->echoMode(), QLineEdit::Password);
+        QVERIFY(!w->Enter()->isEnabled());
+
+        typePassword(w, QStringLiteral("abcdefg"));
+        QVERIFY(!w->Enter()->isEnabled());
+        QVERIFY(!w->Enter()->isDefault());
+        QTest::keyClick(w->ThisPassword(), Qt::Key_Return);
+        QCOMPARE(MsgBox::shown().size(), 0);
+
+        QTest::keyClicks(w->ThisPassword(), QStringLiteral("h"));
+        QVERIFY(w->Enter()->isEnabled());
+        QVERIFY(w->Enter()->isDefault());
+
+        QTest::keyClick(w->ThisPassword(), Qt::Key_Backspace);
+        QCOMPARE(w->ThisPassword()->text(), QStringLiteral("abcdefg"));
+        QVERIFY(!w->Enter()->isEnabled());
+        QVERIFY(!w->Enter()->isDefault());
+        QTest::keyClick(w->ThisPassword(), Qt::Key_Return);
+        QCOMPARE(MsgBox::shown().size(), 0);
+        QVERIFY(!QFileInfo::exists(passwordPath(env)));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void fieldTakesOnlyTwelveLettersAndDigits_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("13th character") << "abcdefghijkl3"
+                                        << "abcdefghijkl";
+        QTest::newRow("blank") << "abc def"
+                               << "abcdef";
+        QTest::newRow("punctuation") << "a.b,c-d_e!f$g'h"
+                                     << "abcdefgh";
+        QTest::newRow("digits and both cases") << "Ab1Cd2Ef3"
+                                               << "Ab1Cd2Ef3";
+    }
+    void fieldTakesOnlyTwelveLettersAndDigits() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        TestEnv env;
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, typed);
+        QCOMPARE(w->ThisPassword()->text(), kept);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // Start-up to the gate, and closing the gate before a password was accepted.
+    void closingGateQuits() {
+        TestEnv env;
+        AppInstance()->Event_Open();
+        QCOMPARE(AccountNum, 1);
+        QCOMPARE(Year1, QStringLiteral("2026"));
+        PasswordWindow* w = openWindow<PasswordWindow>();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Domivo"));
+        QCOMPARE(w->Left(), 20);
+        QCOMPARE(w->Top(), 50);
+        QCOMPARE(w->content()->size(), QSize(350, 85));
+        QVERIFY(w->ThisPassword()->text().isEmpty());
+
+        typePassword(w, QStringLiteral("Secret123"));
+        w->close();
+        QVERIFY(Quit::hasQuit());
+        QVERIFY(WindowRegistry::all().isEmpty());
+        QCOMPARE(QDir(env.prefsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // Closing the still open password window after adopting quits the ordinary way.
+    void closingGateAfterAdoptingSaves() {
+        TestEnv env;
+        AppInstance()->Event_Open();
+        PasswordWindow* w = openWindow<PasswordWindow>();
+        typePassword(w, QStringLiteral("Secret123"));
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        clickEnter(w);
+        QVERIFY(openWindow<CP>());
+        w->close();
+        QVERIFY(Quit::hasQuit());
+        QVERIFY(WindowRegistry::all().isEmpty());
+        QCOMPARE(TestFiles::readAll(prefsPath(env)),
+                 QByteArray("#AccountNum 1\n#AccountTotal 1\n#Year1 2026\n#Year2 2027\n#Year3 2028\n#Year4 2029\n"
+                            "#Year5 2030\n"));
+        QCOMPARE(env.finish(), QString());
+    }
+};
+
+DOMIVO_TEST(TestPassword)
+#include "tst_Password.moc"

@@ -1,0 +1,197 @@
+#include "TestEnv.h"
+#include "TestMain.h"
+
+#include "core/Globals.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <csignal>
+#include <limits>
+#include <sys/resource.h>
+
+namespace {
+// Makes every file write beyond `bytes` fail while it lives (root ignores permissions).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+QStringList years() {
+    return {Year1, Year2, Year3, Year4, Year5};
+}
+
+QString prefsPath(const TestEnv& env) {
+    return env.prefsFolder() + QStringLiteral("/domivo.txt");
+}
+
+const QStringList noYears{"", "", "", "", ""};
+} // namespace
+
+class TestPrefs : public QObject {
+    Q_OBJECT
+private slots:
+    void readGrammar_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("accountNum");
+        QTest::addColumn<int>("accountTotal");
+        QTest::addColumn<QStringList>("yearLabels");
+
+        const QStringList y2016{"2016", "2017", "2018", "2019", "2020"};
+        const QByteArray writerForm = "#AccountNum 3\n#AccountTotal 4\n#Year1 2016\n#Year2 2017\n#Year3 2018\n"
+                                      "#Year4 2019\n#Year5 2020\n";
+        QTest::newRow("writer form, LF") << writerForm << 3 << 4 << y2016;
+        QByteArray cr = writerForm, crlf = writerForm;
+        QTest::newRow("CR") << cr.replace('\n', '\r') << 3 << 4 << y2016;
+        QTest::newRow("CR LF") << crlf.replace("\n", "\r\n") << 3 << 4 << y2016;
+        QTest::newRow("mixed line ends, none at the end")
+            << QByteArray("#AccountNum 3\r\n#AccountTotal 4\r#Year1 2016\n#Year2 2017\r\n#Year3 2018\r#Year4 2019\n"
+                          "#Year5 2020")
+            << 3 << 4 << y2016;
+        // LF followed by CR is two line ends with an empty line between them.
+        QTest::newRow("LF CR makes an empty line")
+            << QByteArray("#AccountNum 3\n\r#AccountTotal 4\n") << 3 << 0 << noYears;
+        QTest::newRow("key in lower case")
+            << QByteArray("#accountnum 3\n#year2 b\n") << 3 << 0 << QStringList{"", "b", "", "", ""};
+        QTest::newRow("key in capitals") << QByteArray("#ACCOUNTNUM 3\n#ACCOUNTTOTAL 2\n#YEAR5 e\n") << 3 << 2
+                                         << QStringList{"", "", "", "", "e"};
+        QTest::newRow("last occurrence wins")
+            << QByteArray("#AccountNum 2\n#Year1 a\n#AccountTotal 1\n#AccountNum 5\n#Year1 b\n") << 5 << 1
+            << QStringList{"b", "", "", "", ""};
+        QTest::newRow("comment lines skipped")
+            << QByteArray("'first\n#AccountNum 2\n' between\n'\n#AccountTotal 6\n") << 2 << 6 << noYears;
+        QTest::newRow("empty third line ends the reading")
+            << QByteArray("#AccountNum 2\n#AccountTotal 3\n\n#Year1 2016\n#Year2 2017\n") << 2 << 3 << noYears;
+        QTest::newRow("empty file") << QByteArray() << 0 << 0 << noYears;
+        QTest::newRow("empty first line") << QByteArray("\n#AccountNum 2\n") << 0 << 0 << noYears;
+        QTest::newRow("first line begins with a blank")
+            << QByteArray(" #AccountNum 2\n#AccountTotal 3\n") << 0 << 0 << noYears;
+        QTest::newRow("first line begins with a letter")
+            << QByteArray("AccountNum 2\n#AccountTotal 3\n") << 0 << 0 << noYears;
+        QTest::newRow("line with a blank first ends the reading mid-file")
+            << QByteArray("#AccountNum 2\n #AccountTotal 3\n#Year1 x\n") << 2 << 0 << noYears;
+        QTest::newRow("entry without a blank ignored")
+            << QByteArray("#Year1 2016\n#Year1\n#AccountNum\n#AccountNum 4\n") << 4 << 0
+            << QStringList{"2016", "", "", "", ""};
+        QTest::newRow("blank with nothing after gives an empty label")
+            << QByteArray("#Year1 2016\n#Year1 \n#Year2 2017\n") << 0 << 0 << QStringList{"", "2017", "", "", ""};
+        QTest::newRow("two blanks give a label beginning with a blank")
+            << QByteArray("#Year1  2016\n#Year2 a  b \n") << 0 << 0 << QStringList{" 2016", "a  b ", "", "", ""};
+        QTest::newRow("non-numeric values") << QByteArray("#AccountNum abc\n#AccountTotal 7abc\n") << 0 << 7 << noYears;
+        QTest::newRow("unknown keys ignored")
+            << QByteArray("#Year6 x\n#Year0 y\n#Account 4\n#AccountNumber 9\n# 8\n#AccountNum 1\n") << 1 << 0
+            << noYears;
+        QTest::newRow("beyond the 32-bit range clamped")
+            << QByteArray("#AccountNum 99999999999\n#AccountTotal -99999999999\n") << std::numeric_limits<int>::max()
+            << std::numeric_limits<int>::min() << noYears;
+        QTest::newRow("UTF-8 labels") << QByteArray("#Year1 \xc3\xa9t\xc3\xa9\n") << 0 << 0
+                                      << QStringList{QStringLiteral("\u00e9t\u00e9"), "", "", "", ""};
+    }
+    void readGrammar() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, accountNum);
+        QFETCH(int, accountTotal);
+        QFETCH(QStringList, yearLabels);
+        TestEnv env;
+        TestFiles::writeAll(prefsPath(env), file);
+
+        getPrefs();
+        QCOMPARE(AccountNum, accountNum);
+        QCOMPARE(AccountTotal, accountTotal);
+        QCOMPARE(years(), yearLabels);
+        // Reading never rewrites the file.
+        QCOMPARE(TestFiles::readAll(prefsPath(env)), file);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // No usable main data file: the first-start defaults from the clock, and nothing written.
+    void defaults_data() {
+        QTest::addColumn<bool>("directoryInPlace");
+        QTest::newRow("missing") << false;
+        QTest::newRow("unreadable (a folder)") << true;
+    }
+    void defaults() {
+        QFETCH(bool, directoryInPlace);
+        TestEnv env;
+        if (directoryInPlace)
+            QVERIFY(QDir().mkdir(prefsPath(env)));
+
+        QVERIFY(!readDirectives(prefsPath(env)));
+        getPrefs();
+        QCOMPARE(AccountNum, 1);
+        QCOMPARE(AccountTotal, 1);
+        QCOMPARE(years(), (QStringList{"2026", "2027", "2028", "2029", "2030"}));
+        QCOMPARE(QFileInfo(prefsPath(env)).isDir(), directoryInPlace);
+        QCOMPARE(QFileInfo::exists(prefsPath(env)), directoryInPlace);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void saveThenRead() {
+        TestEnv env;
+        // A longer earlier file is replaced as a whole.
+        TestFiles::writeAll(prefsPath(env), "#AccountNum 1\n#AccountTotal 1\n#Year1 1999\n#Extra 1\n#Extra 2\n"
+                                            "#Extra 3\n#Extra 4\n#Extra 5\n#Extra 6\n");
+        AccountNum = -12;
+        AccountTotal = 30;
+        Year1 = QStringLiteral("2016");
+        Year2 = QStringLiteral(" 17");
+        Year3 = QString();
+        Year4 = QStringLiteral("a  b ");
+        Year5 = QStringLiteral("\u00e9t\u00e9");
+        const QStringList saved = years();
+
+        QVERIFY(savePrefs());
+        QCOMPARE(TestFiles::readAll(prefsPath(env)),
+                 QByteArray("#AccountNum -12\n#AccountTotal 30\n#Year1 2016\n#Year2  17\n#Year3 \n#Year4 a  b \n"
+                            "#Year5 \xc3\xa9t\xc3\xa9\n"));
+
+        resetGlobals();
+        getPrefs();
+        QCOMPARE(AccountNum, -12);
+        QCOMPARE(AccountTotal, 30);
+        QCOMPARE(years(), saved);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void failedSaveKeepsOldFile() {
+        TestEnv env;
+        const QByteArray old = "#AccountNum 2\n#AccountTotal 2\n#Year1 2016\n#Year2 2017\n#Year3 2018\n"
+                               "#Year4 2019\n#Year5 2020\n";
+        TestFiles::writeAll(prefsPath(env), old);
+        AccountNum = 7;
+        AccountTotal = 9;
+        for (int k = 1; k <= 5; ++k)
+            YearLabel(k) = QStringLiteral("20%1").arg(30 + k);
+
+        bool saved = true;
+        {
+            // The new text gets partly written before the limit stops it.
+            FileSizeLimit limit(20);
+            saved = savePrefs();
+        }
+        QVERIFY(!saved);
+        QCOMPARE(TestFiles::readAll(prefsPath(env)), old);
+        // No half-written file is left beside it.
+        QCOMPARE(QDir(env.prefsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"domivo.txt"});
+        QCOMPARE(env.finish(), QString());
+    }
+};
+
+DOMIVO_TEST(TestPrefs)
+#include "tst_Prefs.moc"

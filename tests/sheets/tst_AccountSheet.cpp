@@ -1,0 +1,490 @@
+#include "TestEnv.h"
+#include "TestMain.h"
+
+#include "control/CP.h"
+#include "core/Globals.h"
+#include "platform/AppWindow.h"
+#include "platform/Menus.h"
+#include "platform/MsgBox.h"
+#include "sheets/Account.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// The labels a new account starts with, in order 0 to 28.
+const QStringList defaultLabels = {"Investor #1:",
+                                   " %",
+                                   "Investor #2:",
+                                   "%",
+                                   "Investor #3:",
+                                   " %",
+                                   "Investor #4:",
+                                   " %",
+                                   "Property Address:",
+                                   "Rent Start:",
+                                   "Rent Late:",
+                                   "Tenant:",
+                                   "2nd Adult:",
+                                   "Others:",
+                                   "Pets:",
+                                   "Tel #s:",
+                                   "Email Add:",
+                                   "Cell #s:",
+                                   "Spare",
+                                   "Auto Tag:",
+                                   "Driver Lic:",
+                                   "Tenant SSN:",
+                                   "2nd Adult SSN:",
+                                   "Emergency Contact:",
+                                   "Tel #:",
+                                   "Relationship:",
+                                   "Spare",
+                                   "Spare",
+                                   "Notes:"};
+
+QString accountFolder(const TestEnv& env) {
+    return env.prefsFolder() + QStringLiteral("/Domivo/1");
+}
+QString accountFile(const TestEnv& env) {
+    return accountFolder(env) + QStringLiteral("/Account");
+}
+
+// The file's bytes for the given fields: every field followed by a TAB, then scrambled.
+QByteArray accountBytes(const QStringList& fields) {
+    QByteArray plain;
+    for (const QString& f : fields)
+        plain += f.toUtf8() + '\t';
+    return TestFiles::scramble(plain);
+}
+
+// 28 data fields, the notes and 29 labels, each text distinct so that a shift shows.
+QStringList distinctFields() {
+    QStringList fields;
+    for (int k = 0; k < 28; ++k)
+        fields << QStringLiteral("data %1").arg(k);
+    fields << QStringLiteral("first line\nsecond line\n\nfourth line");
+    for (int j = 0; j < 29; ++j)
+        fields << QStringLiteral("label %1").arg(j);
+    fields[3] = QStringLiteral("Müller, 12 € Straße");
+    return fields;
+}
+
+// The texts of the sheet in file order.
+QStringList sheetTexts(Account* sheet) {
+    QStringList texts;
+    for (int k = 0; k < 28; ++k)
+        texts << sheet->TextField1(k)->text();
+    texts << sheet->TextArea1()->toPlainText();
+    for (int j = 0; j < 29; ++j)
+        texts << sheet->ParameterCell(j)->text();
+    return texts;
+}
+
+// Closes the sheet and lets Qt free it.
+void closeSheet(Account* sheet) {
+    sheet->close();
+    processDeferredDeletes();
+}
+
+// Lowers the largest file size this process may write, for as long as it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+} // namespace
+
+class TestAccountSheet : public QObject {
+    Q_OBJECT
+private slots:
+    // ---- Layout ----
+
+    void labelsAndStyles() {
+        TestEnv env;
+        AccountNum = 1;
+        Account* sheet = AccountInstance();
+        for (int k = 0; k < 29; ++k) {
+            QLineEdit* label = sheet->ParameterCell(k);
+            QVERIFY(label);
+            QCOMPARE(label->text(), defaultLabels.at(k));
+            const bool centred = k == 1 || k == 3 || k == 5 || k == 7;
+            QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, centred ? Qt::AlignHCenter : Qt::AlignRight);
+            QVERIFY(label->font().bold());
+            QCOMPARE(label->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0x66));
+            QCOMPARE(label->height(), 22);
+        }
+        for (int k = 0; k < 28; ++k) {
+            QLineEdit* field = sheet->TextField1(k);
+            QVERIFY(field);
+            QVERIFY(field->text().isEmpty());
+            QCOMPARE(field->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+            QVERIFY(!field->font().bold());
+            QCOMPARE(field->height(), 22);
+        }
+        // The sets hold exactly these members.
+        QVERIFY(!sheet->ParameterCell(29));
+        QVERIFY(!sheet->ParameterCell(-1));
+        QVERIFY(!sheet->TextField1(28));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void labelAndFieldPlaces_data() {
+        QTest::addColumn<int>("k");
+        QTest::addColumn<QRect>("label");
+        QTest::addColumn<QRect>("field"); // null for the notes label
+        QTest::newRow("0") << 0 << QRect(20, 20, 103, 22) << QRect(122, 20, 298, 22);
+        QTest::newRow("1") << 1 << QRect(432, 20, 30, 22) << QRect(461, 20, 40, 22);
+        QTest::newRow("2") << 2 << QRect(514, 20, 90, 22) << QRect(603, 20, 298, 22);
+        QTest::newRow("7") << 7 << QRect(912, 58, 30, 22) << QRect(941, 58, 40, 22);
+        QTest::newRow("8") << 8 << QRect(20, 96, 194, 22) << QRect(212, 96, 769, 22);
+        QTest::newRow("13") << 13 << QRect(20, 210, 103, 22) << QRect(122, 210, 859, 22);
+        QTest::newRow("17") << 17 << QRect(20, 322, 103, 22) << QRect(122, 322, 366, 22);
+        QTest::newRow("20") << 20 << QRect(500, 360, 103, 22) << QRect(602, 360, 379, 22);
+        QTest::newRow("22") << 22 << QRect(500, 400, 108, 22) << QRect(607, 400, 374, 22);
+        QTest::newRow("23") << 23 << QRect(21, 436, 150, 22) << QRect(170, 436, 303, 22);
+        QTest::newRow("24") << 24 << QRect(485, 436, 53, 22) << QRect(537, 436, 196, 22);
+        QTest::newRow("25") << 25 << QRect(744, 436, 101, 22) << QRect(844, 436, 137, 22);
+        QTest::newRow("26") << 26 << QRect(21, 476, 103, 22) << QRect(123, 476, 330, 22);
+        QTest::newRow("27") << 27 << QRect(465, 476, 103, 22) << QRect(567, 476, 414, 22);
+        QTest::newRow("28") << 28 << QRect(20, 514, 151, 22) << QRect();
+    }
+    void labelAndFieldPlaces() {
+        QFETCH(int, k);
+        QFETCH(QRect, label);
+        QFETCH(QRect, field);
+        TestEnv env;
+        AccountNum = 1;
+        Account* sheet = AccountInstance();
+        QCOMPARE(sheet->ParameterCell(k)->parentWidget(), sheet->content());
+        QCOMPARE(sheet->ParameterCell(k)->geometry(), label);
+        if (!field.isNull()) {
+            QCOMPARE(sheet->TextField1(k)->parentWidget(), sheet->content());
+            QCOMPARE(sheet->TextField1(k)->geometry(), field);
+        }
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void notesWarningButtonAndWindow() {
+        TestEnv env;
+        AccountNum = 1;
+        Account* sheet = AccountInstance();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+
+        QTextEdit* notes = sheet->TextArea1();
+        QCOMPARE(notes->parentWidget(), sheet->content());
+        QCOMPARE(notes->geometry(), QRect(20, 552, 961, 64));
+        QVERIFY(notes->toPlainText().isEmpty());
+        QVERIFY(!notes->isReadOnly());
+        QVERIFY(notes->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+        QCOMPARE(notes->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(notes->lineWrapMode() != QTextEdit::NoWrap);
+        QVERIFY(notes->tabChangesFocus());
+
+        QLabel* warning = sheet->Label1();
+        QCOMPARE(warning->text(), QStringLiteral("Tabs are not permitted in fields!"));
+        QCOMPARE(warning->geometry(), QRect(50, 629, 223, 20));
+        QVERIFY(warning->font().bold());
+        QCOMPARE(warning->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0x00));
+        QCOMPARE(warning->focusPolicy(), Qt::NoFocus);
+
+        QPushButton* button = sheet->Screenshot();
+        QCOMPARE(button->text(), QStringLiteral("Make Screenshot"));
+        QCOMPARE(button->geometry(), QRect(803, 629, 147, 20));
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+
+        // Content 1000 x 663 below the menu bar; the window cannot be resized, minimised or zoomed.
+        QCOMPARE(sheet->content()->size(), QSize(1000, 663));
+        QVERIFY(sheet->menuBarHeight() > 0);
+        QCOMPARE(sheet->minimumSize(), sheet->maximumSize());
+        QCOMPARE(sheet->size(), QSize(1000, 663 + sheet->menuBarHeight()));
+        QVERIFY(!(sheet->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(sheet->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // ---- Files ----
+
+    void newAccountWritesDefaults() {
+        TestEnv env;
+        AccountNum = 1;
+        Account* sheet = AccountInstance();
+        // Opening a new account creates its folder; the file waits for the close.
+        QVERIFY(QFileInfo(accountFolder(env)).isDir());
+        QVERIFY(!QFileInfo::exists(accountFile(env)));
+        closeSheet(sheet);
+
+        QByteArray plain(29, '\t');
+        for (const QString& label : defaultLabels)
+            plain += label.toUtf8() + '\t';
+        QCOMPARE(TestFiles::readAll(accountFile(env)), TestFiles::scramble(plain));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A full file comes back into the controls and is written back byte for byte.
+    void fullFileRoundTrip() {
+        TestEnv env;
+        AccountNum = 1;
+        const QStringList fields = distinctFields();
+        TestFiles::writeAll(accountFile(env), accountBytes(fields));
+        Account* sheet = AccountInstance();
+        QCOMPARE(sheetTexts(sheet), fields);
+        QCOMPARE(sheet->TextArea1()->document()->blockCount(), 4);
+        closeSheet(sheet);
+        QCOMPARE(TestFiles::readAll(accountFile(env)), accountBytes(fields));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void shortAndLongFiles_data() {
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<QStringList>("expected"); // the 58 texts the sheet shows
+        QStringList empty;
+        for (int i = 0; i < 58; ++i)
+            empty << QString();
+        QTest::newRow("zero bytes") << QByteArray() << empty;
+
+        QStringList two = empty;
+        two[0] = QStringLiteral("f0");
+        two[1] = QStringLiteral("f1");
+        QTest::newRow("two fields") << QByteArray("f0\tf1\t") << two;
+
+        QStringList upToLabel2 = distinctFields().mid(0, 32);
+        QByteArray cut;
+        for (const QString& f : upToLabel2)
+            cut += f.toUtf8() + '\t';
+        cut.chop(1); // the last field without its TAB still counts
+        for (int i = upToLabel2.size(); i < 58; ++i)
+            upToLabel2 << QString();
+        QTest::newRow("cut after label 2") << cut << upToLabel2;
+
+        QByteArray longer;
+        for (const QString& f : distinctFields())
+            longer += f.toUtf8() + '\t';
+        longer += "extra 1\textra 2\t";
+        QTest::newRow("extra fields") << longer << distinctFields();
+    }
+    void shortAndLongFiles() {
+        QFETCH(QByteArray, plain);
+        QFETCH(QStringList, expected);
+        TestEnv env;
+        AccountNum = 1;
+        TestFiles::writeAll(accountFile(env), TestFiles::scramble(plain));
+        Account* sheet = AccountInstance();
+        QCOMPARE(sheetTexts(sheet), expected);
+        // What is saved is what the sheet shows: 58 fields, nothing more.
+        closeSheet(sheet);
+        QCOMPARE(TestFiles::readAll(accountFile(env)), accountBytes(expected));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A TAB pasted into a field or the notes is saved as a blank; no later field moves on reload.
+    void pastedTabDoesNotShiftFields() {
+        TestEnv env;
+        AccountNum = 1;
+        Account* sheet = AccountInstance();
+        QApplication::clipboard()->setText(QStringLiteral("a\tb"));
+        QTest::keySequence(sheet->TextField1(5), QKeySequence::Paste);
+        QTest::keySequence(sheet->TextArea1(), QKeySequence::Paste);
+        QTest::keySequence(sheet->ParameterCell(10), QKeySequence::Paste);
+        // The paste put a TAB into the controls; only the file must not hold it.
+        QVERIFY(sheet->TextField1(5)->text().contains(u'\t'));
+        QVERIFY(sheet->TextArea1()->toPlainText().contains(u'\t'));
+        closeSheet(sheet);
+
+        QStringList expected = QStringList(28, QString()) << QStringLiteral("a b") << defaultLabels;
+        expected[5] = QStringLiteral("a b");
+        expected[29 + 10] = defaultLabels.at(10) + QStringLiteral("a b"); // pasted at the end
+        QCOMPARE(TestFiles::readAll(accountFile(env)), accountBytes(expected));
+
+        sheet = AccountInstance();
+        QCOMPARE(sheetTexts(sheet), expected);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // ---- Focus ----
+
+    void tabOrder() {
+        TestEnv env;
+        AccountNum = 1;
+        Account* sheet = AccountInstance();
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+
+        QList<QWidget*> expected;
+        for (int k = 0; k < 28; ++k)
+            expected << sheet->TextField1(k);
+        expected << sheet->TextArea1();
+        for (int j = 0; j < 29; ++j)
+            expected << sheet->ParameterCell(j);
+        expected << sheet->Screenshot();
+
+        expected.first()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), expected.first());
+        for (qsizetype i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(QApplication::focusWidget() == expected.at(i), qPrintable(QStringLiteral("step %1").arg(i)));
+        }
+        // Tab in the notes moves on and types nothing.
+        QVERIFY(sheet->TextArea1()->toPlainText().isEmpty());
+        sheet->TextArea1()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(sheet->TextArea1(), QStringLiteral("note"));
+        QTest::keyClick(sheet->TextArea1(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), sheet->ParameterCell(0));
+        QCOMPARE(sheet->TextArea1()->toPlainText(), QStringLiteral("note"));
+        QCOMPARE(sheet->ParameterCell(0)->text(), defaultLabels.at(0));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // ---- Through the Control Window ----
+
+    void openedFromControlWindow() {
+        TestEnv env;
+        AccountNum = 1;
+        CP* cp = CPInstance();
+        QVERIFY(QTest::qWaitForWindowExposed(cp));
+        QVERIFY(!openWindow<Account>());
+        QVERIFY(!AccountOpen);
+
+        QTest::mouseClick(cp->RB1(), Qt::LeftButton);
+        Account* sheet = openWindow<Account>();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QVERIFY(sheet->isVisible());
+        QVERIFY(cp->RB1()->isChecked());
+        QVERIFY(AccountOpen);
+        QCOMPARE(sheet->windowTitle(), QStringLiteral("Account 1: Account Info"));
+        QVERIFY(cp->menuBarHeight() > 0);
+        QCOMPARE(sheet->Left(), cp->Left());
+        QCOMPARE(sheet->Top(), cp->Top() + cp->menuBarHeight() + 62);
+
+        // A second click brings the same window: the file written meanwhile is not read again
+        // and what was typed stays.
+        QTest::keyClicks(sheet->TextField1(9), QStringLiteral("1 May"));
+        TestFiles::writeAll(accountFile(env), accountBytes(distinctFields()));
+        sheet->setWindowTitle(QStringLiteral("elsewhere"));
+        QTest::mouseClick(cp->RB1(), Qt::LeftButton);
+        QCOMPARE(openWindow<Account>(), sheet);
+        QCOMPARE(sheet->windowTitle(), QStringLiteral("Account 1: Account Info"));
+        QCOMPARE(sheet->TextField1(9)->text(), QStringLiteral("1 May"));
+        QCOMPARE(sheet->ParameterCell(0)->text(), defaultLabels.at(0));
+
+        closeSheet(sheet);
+        QVERIFY(!openWindow<Account>());
+        QVERIFY(!cp->RB1()->isChecked());
+        QVERIFY(!AccountOpen);
+        QStringList saved = QStringList(29, QString()) << defaultLabels;
+        saved[9] = QStringLiteral("1 May");
+        QCOMPARE(TestFiles::readAll(accountFile(env)), accountBytes(saved));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // The sheet opened first, so the Control Window closes first as the program quits; the
+    // sheet still saves and brings no Control Window back.
+    void closedAfterControlWindow() {
+        TestEnv env;
+        AccountNum = 1;
+        Account* sheet = AccountInstance();
+        QVERIFY(openWindow<CP>());
+        QTest::keyClicks(sheet->TextField1(0), QStringLiteral("Ann"));
+        Quit::quitApplication();
+        processDeferredDeletes();
+        QVERIFY(Quit::hasQuit());
+        QVERIFY(!openWindow<CP>());
+        QVERIFY(!openWindow<Account>());
+        QVERIFY(!AccountOpen);
+        QStringList saved = QStringList(29, QString()) << defaultLabels;
+        saved[0] = QStringLiteral("Ann");
+        QCOMPARE(TestFiles::readAll(accountFile(env)), accountBytes(saved));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // ---- Failures ----
+
+    void unreadableFileIsKept() {
+        TestEnv env;
+        AccountNum = 1;
+        QVERIFY(QDir().mkpath(accountFile(env)));
+        TestFiles::writeAll(accountFile(env) + QStringLiteral("/inside"), "keep");
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        Account* sheet = AccountInstance();
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QVERIFY2(MsgBox::shown().at(0).text.contains(QDir::toNativeSeparators(accountFile(env))),
+                 qPrintable(MsgBox::shown().at(0).text));
+        QCOMPARE(sheet->ParameterCell(0)->text(), defaultLabels.at(0));
+
+        QTest::keyClicks(sheet->TextField1(0), QStringLiteral("typed"));
+        closeSheet(sheet);
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QVERIFY(QFileInfo(accountFile(env)).isDir());
+        QCOMPARE(TestFiles::readAll(accountFile(env) + QStringLiteral("/inside")), QByteArray("keep"));
+        QVERIFY(!AccountOpen);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void failedWriteKeepsOldFile() {
+        TestEnv env;
+        AccountNum = 1;
+        const QByteArray old = accountBytes(distinctFields());
+        TestFiles::writeAll(accountFile(env), old);
+        Account* sheet = AccountInstance();
+        QTest::keyClicks(sheet->TextField1(0), QStringLiteral(" and more"));
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        {
+            FileSizeLimit limit(16);
+            sheet->close();
+        }
+        processDeferredDeletes();
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QCOMPARE(MsgBox::shown().at(0).text, QStringLiteral("File could not be created!"));
+        QCOMPARE(TestFiles::readAll(accountFile(env)), old);
+        // No half-written file is left beside it.
+        QCOMPARE(QDir(accountFolder(env)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Account")});
+        QVERIFY(!AccountOpen);
+        QVERIFY(!openWindow<Account>());
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void accountFolderCannotBeCreated() {
+        TestEnv env;
+        AccountNum = 1;
+        TestFiles::writeAll(accountFolder(env), "not a folder");
+        MsgBox::setNextAnswer(MsgBox::Button::Ok); // opening cannot find the folder either
+        Account* sheet = AccountInstance();
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QCOMPARE(sheet->ParameterCell(0)->text(), defaultLabels.at(0));
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        closeSheet(sheet);
+        QCOMPARE(MsgBox::shown().size(), 2);
+        QCOMPARE(MsgBox::shown().at(1).text, QStringLiteral("File could not be created!"));
+        QCOMPARE(TestFiles::readAll(accountFolder(env)), QByteArray("not a folder"));
+        QVERIFY(!AccountOpen);
+        QCOMPARE(env.finish(), QString());
+    }
+};
+
+DOMIVO_TEST(TestAccountSheet)
+#include "tst_AccountSheet.moc"

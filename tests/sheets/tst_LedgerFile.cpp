@@ -1,0 +1,348 @@
+#include "TestEnv.h"
+#include "TestMain.h"
+
+#include "core/Globals.h"
+#include "platform/MsgBox.h"
+#include "sheets/LedgerSheets.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int FieldCount = 325;
+
+// The plain text of a ledger file from its fields (1-based; fields not given are empty).
+QByteArray plainText(const QMap<int, QString>& fields, int count = FieldCount) {
+    QStringList all;
+    for (int k = 1; k <= count; ++k)
+        all << fields.value(k);
+    return all.join(u'\t').toUtf8();
+}
+
+QStringList fieldsOf(const QByteArray& fileBytes) {
+    return QString::fromUtf8(TestFiles::scramble(fileBytes)).split(u'\t');
+}
+
+QString ledgerFolder(const TestEnv& env, int account, bool income) {
+    return env.prefsFolder() + QStringLiteral("/Domivo/%1/").arg(account) +
+           (income ? QStringLiteral("Income") : QStringLiteral("Expense"));
+}
+
+void useAccount(int account) {
+    AccountNum = account;
+    for (int k = 1; k <= 5; ++k)
+        YearLabel(k) = QString::number(2025 + k);
+}
+
+void typeInto(QLineEdit* cell, const QString& text) {
+    cell->setFocus();
+    QTest::keyClicks(cell, text);
+}
+
+// Closes the sheet (which saves it) and returns the bytes of its file.
+QByteArray closeAndRead(LedgerSheet* sheet, const QString& path) {
+    sheet->close();
+    processDeferredDeletes();
+    return TestFiles::readAll(path);
+}
+
+// Every file below a folder, relative to it.
+QStringList filesUnder(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    return out;
+}
+
+} // namespace
+
+class TestLedgerFile : public QObject {
+    Q_OBJECT
+private slots:
+    // Folders appear when the sheet opens, the file only when it closes; an untouched sheet
+    // writes 312 TABs, then twelve "0" each followed by a TAB, then "0".
+    void emptySheetFolderAndBytes_data() {
+        QTest::addColumn<int>("account");
+        QTest::addColumn<bool>("income");
+        QTest::addColumn<int>("year");
+        QTest::newRow("account 1, Income1") << 1 << true << 1;
+        QTest::newRow("account 3, Income2") << 3 << true << 2;
+        QTest::newRow("account 12, Expense5") << 12 << false << 5;
+        QTest::newRow("account 0, Expense1") << 0 << false << 1;
+    }
+    void emptySheetFolderAndBytes() {
+        QFETCH(int, account);
+        QFETCH(bool, income);
+        QFETCH(int, year);
+        TestEnv env;
+        useAccount(account);
+        const QString folder = ledgerFolder(env, account, income);
+        const QString path = folder + u'/' + YearLabel(year);
+
+        LedgerSheet* sheet = LedgerInstance(income, year);
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(!QFileInfo::exists(path));
+
+        const QByteArray bytes = closeAndRead(sheet, path);
+        QByteArray plain(312, '\t');
+        for (int m = 1; m <= 12; ++m)
+            plain += "0\t";
+        plain += "0";
+        QCOMPARE(plain.size(), 337);
+        QCOMPARE(bytes, TestFiles::scramble(plain));
+        QCOMPARE(filesUnder(env.prefsFolder() + QStringLiteral("/Domivo")),
+                 QStringList{QDir(env.prefsFolder() + QStringLiteral("/Domivo")).relativeFilePath(path)});
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // Typed entries land in their fields; the file is the scrambled plain text, and a sheet
+    // reopened over it and closed unchanged writes the very same bytes.
+    void typedEntriesAndRoundTrip() {
+        TestEnv env;
+        useAccount(1);
+        const QString path = ledgerFolder(env, 1, true) + QStringLiteral("/2026");
+
+        Income1* sheet = Income1Instance();
+        typeInto(sheet->NormalCell(1), QStringLiteral("1200"));
+        typeInto(sheet->ParameterCell(1), QStringLiteral("Rent"));
+        typeInto(sheet->NormalCell(288), QStringLiteral("50"));
+        const QByteArray written = closeAndRead(sheet, path);
+
+        QMap<int, QString> expected{{1, "1200"}, {288, "50"}, {289, "Rent"}, {313, "1200"}, {324, "50"}, {325, "1250"}};
+        for (int k = 314; k <= 323; ++k)
+            expected[k] = QStringLiteral("0");
+        const QByteArray plain = plainText(expected);
+        QCOMPARE(TestFiles::scramble(written), plain);
+        QCOMPARE(TestFiles::scramble(TestFiles::scramble(written)), written);
+        const QStringList fields = fieldsOf(written);
+        QCOMPARE(fields.size(), FieldCount);
+        QCOMPARE(fields.at(0), QStringLiteral("1200"));
+        QCOMPARE(fields.at(287), QStringLiteral("50"));
+        QCOMPARE(fields.at(288), QStringLiteral("Rent"));
+
+        // The plain text written back through a sheet gives the same file.
+        TestFiles::writeAll(path, TestFiles::scramble(plain));
+        sheet = Income1Instance();
+        QCOMPARE(sheet->NormalCell(1)->text(), QStringLiteral("1200"));
+        QCOMPARE(sheet->ParameterCell(1)->text(), QStringLiteral("Rent"));
+        QCOMPARE(closeAndRead(sheet, path), written);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void utf8LabelsSurvive_data() {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("umlauts") << QStringLiteral("Miete für Büro");
+        QTest::newRow("greek and euro") << QStringLiteral("Ενοίκιο €");
+        QTest::newRow("outside the BMP") << QStringLiteral("Tip \U0001F4B6");
+    }
+    void utf8LabelsSurvive() {
+        QFETCH(QString, label);
+        TestEnv env;
+        useAccount(1);
+        const QString path = ledgerFolder(env, 1, false) + QStringLiteral("/2027");
+
+        Expense2* sheet = Expense2Instance();
+        sheet->ParameterCell(7)->setFocus();
+        sheet->ParameterCell(7)->setText(label);
+        const QByteArray written = closeAndRead(sheet, path);
+        QVERIFY(TestFiles::scramble(written).contains(label.toUtf8()));
+        QCOMPARE(fieldsOf(written).at(288 + 7 - 1), label);
+
+        sheet = Expense2Instance();
+        QCOMPARE(sheet->ParameterCell(7)->text(), label);
+        QCOMPARE(closeAndRead(sheet, path), written);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A file cut after field 100: the rest of the amounts and every label are empty, and the
+    // totals are those of the 100 amounts read.
+    void truncatedFile() {
+        TestEnv env;
+        useAccount(1);
+        const QString path = ledgerFolder(env, 1, true) + QStringLiteral("/2026");
+        QMap<int, QString> fields;
+        for (int n = 1; n <= 100; ++n)
+            fields[n] = QString::number(n);
+        TestFiles::writeAll(path, TestFiles::scramble(plainText(fields, 100)));
+
+        Income1* sheet = Income1Instance();
+        for (int n = 1; n <= 288; ++n)
+            QCOMPARE(sheet->NormalCell(n)->text(), n <= 100 ? QString::number(n) : QString());
+        for (int r = 1; r <= 24; ++r)
+            QCOMPARE(sheet->ParameterCell(r)->text(), QString());
+        // 1..24, 25..48, 49..72, 73..96, 97..100
+        const QStringList months{"300", "876", "1452", "2028", "394", "0", "0", "0", "0", "0", "0", "0"};
+        for (int m = 1; m <= 12; ++m)
+            QCOMPARE(sheet->SumCell(m)->text(), months.at(m - 1));
+        QCOMPARE(sheet->AnnualCell(1)->text(), QStringLiteral("5050"));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // Stored totals are never shown or kept: the sheet shows and saves the recomputed ones.
+    void wrongStoredTotalsAreReplaced() {
+        TestEnv env;
+        useAccount(1);
+        const QString path = ledgerFolder(env, 1, true) + QStringLiteral("/2026");
+        QMap<int, QString> fields{{1, "10"}, {2, "5"}, {25, "20"}, {325, "123456"}};
+        for (int k = 313; k <= 324; ++k)
+            fields[k] = QStringLiteral("999");
+        fields[314] = QStringLiteral("not a number");
+        TestFiles::writeAll(path, TestFiles::scramble(plainText(fields)));
+
+        Income1* sheet = Income1Instance();
+        QCOMPARE(sheet->SumCell(1)->text(), QStringLiteral("15"));
+        QCOMPARE(sheet->SumCell(2)->text(), QStringLiteral("20"));
+        for (int m = 3; m <= 12; ++m)
+            QCOMPARE(sheet->SumCell(m)->text(), QStringLiteral("0"));
+        QCOMPARE(sheet->AnnualCell(1)->text(), QStringLiteral("35"));
+
+        const QStringList saved = fieldsOf(closeAndRead(sheet, path));
+        QCOMPARE(saved.mid(312), (QStringList{"15", "20", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "35"}));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // An existing data file that cannot be read is reported by name, and the sheet leaves it alone.
+    void unreadableFileIsNeverOverwritten() {
+        TestEnv env;
+        useAccount(1);
+        const QString path = ledgerFolder(env, 1, false) + QStringLiteral("/2026");
+        QVERIFY(QDir().mkpath(path));
+        TestFiles::writeAll(path + QStringLiteral("/inside"), "kept");
+
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        Expense1* sheet = Expense1Instance();
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QVERIFY2(MsgBox::shown().first().text.contains(QDir::toNativeSeparators(path)),
+                 qPrintable(MsgBox::shown().first().text));
+        QCOMPARE(sheet->NormalCell(1)->text(), QString());
+        QCOMPARE(sheet->AnnualCell(1)->text(), QStringLiteral("0"));
+
+        typeInto(sheet->NormalCell(1), QStringLiteral("42"));
+        closeAndRead(sheet, path);
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(TestFiles::readAll(path + QStringLiteral("/inside")), QByteArray("kept"));
+        QCOMPARE(QDir(ledgerFolder(env, 1, false)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"2026"});
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A write that fails half way leaves the previous file whole and tells the user.
+    void failedWriteKeepsPreviousFile() {
+        TestEnv env;
+        useAccount(1);
+        const QString folder = ledgerFolder(env, 1, true);
+        const QString path = folder + QStringLiteral("/2026");
+        const QByteArray before = TestFiles::scramble(plainText({{1, "7"}, {289, "Salary"}}));
+        TestFiles::writeAll(path, before);
+
+        Income1* sheet = Income1Instance();
+        QCOMPARE(sheet->AnnualCell(1)->text(), QStringLiteral("7"));
+        typeInto(sheet->NormalCell(2), QStringLiteral("999999"));
+
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit low = saved;
+        low.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &low), 0);
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        sheet->close();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        processDeferredDeletes();
+
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QCOMPARE(MsgBox::shown().first().text, QStringLiteral("File could not be created!"));
+        QCOMPARE(TestFiles::readAll(path), before);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"2026"});
+        QVERIFY(!Income1Open);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A TAB in a row label is stored as a blank, so the next load shifts no field.
+    void tabInLabelShiftsNothing_data() {
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("pasted") << true;
+        QTest::newRow("set from code") << false;
+    }
+    void tabInLabelShiftsNothing() {
+        QFETCH(bool, pasted);
+        TestEnv env;
+        useAccount(1);
+        const QString path = ledgerFolder(env, 1, true) + QStringLiteral("/2026");
+
+        Income1* sheet = Income1Instance();
+        QLineEdit* label = sheet->ParameterCell(3);
+        label->setFocus();
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("Rent\tOffice"));
+            label->paste();
+        } else {
+            label->setText(QStringLiteral("Rent\tOffice"));
+        }
+        sheet->ParameterCell(4)->setText(QStringLiteral("Heating"));
+        sheet->ParameterCell(24)->setText(QStringLiteral("Last"));
+        typeInto(sheet->NormalCell(1), QStringLiteral("300"));
+
+        const QStringList fields = fieldsOf(closeAndRead(sheet, path));
+        QCOMPARE(fields.size(), FieldCount);
+        QCOMPARE(fields.at(288 + 3 - 1), QStringLiteral("Rent Office"));
+        QCOMPARE(fields.at(312), QStringLiteral("300"));
+
+        sheet = Income1Instance();
+        QCOMPARE(sheet->ParameterCell(3)->text(), QStringLiteral("Rent Office"));
+        QCOMPARE(sheet->ParameterCell(4)->text(), QStringLiteral("Heating"));
+        QCOMPARE(sheet->ParameterCell(24)->text(), QStringLiteral("Last"));
+        QCOMPARE(sheet->SumCell(1)->text(), QStringLiteral("300"));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A year label that cannot name a file: one message at open, and nothing read or written.
+    void unusableYearLabel_data() {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("dot") << QStringLiteral(".");
+        QTest::newRow("dot dot") << QStringLiteral("..");
+        QTest::newRow("slash") << QStringLiteral("a/b");
+    }
+    void unusableYearLabel() {
+        QFETCH(QString, label);
+        TestEnv env;
+        useAccount(1);
+        Year2 = label;
+        // The file that "a/b" would name, were it taken as a path.
+        const QString decoy = env.prefsFolder() + QStringLiteral("/Domivo/1/Income/a/b");
+        TestFiles::writeAll(decoy, TestFiles::scramble(plainText({{1, "5"}})));
+        const QByteArray decoyBytes = TestFiles::readAll(decoy);
+
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        Income2* sheet = Income2Instance();
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QVERIFY(MsgBox::shown().first().text.contains(u'"' + label + u'"'));
+        QCOMPARE(sheet->NormalCell(1)->text(), QString());
+        QCOMPARE(sheet->AnnualCell(1)->text(), QStringLiteral("0"));
+
+        typeInto(sheet->NormalCell(1), QStringLiteral("12"));
+        typeInto(sheet->ParameterCell(1), QStringLiteral("Gift"));
+        sheet->close();
+        processDeferredDeletes();
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QCOMPARE(filesUnder(env.home()), QStringList{QDir(env.home()).relativeFilePath(decoy)});
+        QCOMPARE(TestFiles::readAll(decoy), decoyBytes);
+        QCOMPARE(env.finish(), QString());
+    }
+};
+
+DOMIVO_TEST(TestLedgerFile)
+#include "tst_LedgerFile.moc"
