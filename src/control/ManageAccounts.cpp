@@ -2,6 +2,7 @@
 
 #include "control/CP.h"
 #include "core/Globals.h"
+#include "platform/Widgets.h"
 #include "platform/Convert.h"
 #include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"
@@ -22,9 +23,7 @@ QLabel* boldLabel(QWidget* parent, const char* name, const QString& text, QRect 
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(geometry);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
+    Widgets::setBold(label);
     label->setAlignment(align | Qt::AlignVCenter);
     return label;
 }
@@ -48,9 +47,7 @@ void ManageAccounts::CreateControls() {
     m_add = new QPushButton(QStringLiteral("Add New Account"), parent);
     m_add->setObjectName(QStringLiteral("AddAccount"));
     m_add->setGeometry(40, 57, 139, 20);
-    QFont bold = m_add->font();
-    bold.setBold(true);
-    m_add->setFont(bold);
+    Widgets::setBold(m_add);
     m_add->setAutoDefault(false);
     connect(m_add, &QPushButton::clicked, this, &ManageAccounts::AddAccount_Action);
     m_chooser = chooser(parent, "ComboBox1", {130, 101, 57, 20});

@@ -3,6 +3,7 @@
 #include "control/CP.h"
 #include "control/MenuBars.h"
 #include "core/Globals.h"
+#include "platform/Widgets.h"
 #include "platform/Convert.h"
 #include "platform/MsgBox.h"
 #include "sheets/SheetCells.h"
@@ -86,9 +87,7 @@ void Account::CreateControls() {
     m_warning = new QLabel(QStringLiteral("Tabs are not permitted in fields!"), parent);
     m_warning->setObjectName(QStringLiteral("Label1"));
     m_warning->setGeometry(50, 629, 223, 20);
-    QFont bold = m_warning->font();
-    bold.setBold(true);
-    m_warning->setFont(bold);
+    Widgets::setBold(m_warning);
     QPalette red = m_warning->palette();
     red.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
     m_warning->setPalette(red);
@@ -145,9 +144,7 @@ void Account::getAccountData() {
         return;
     case SheetFiles::Load::Failed:
         m_keepFile = true;
-        MsgBox::message(QStringLiteral("The data file \"%1\" cannot be read.").arg(QDir::toNativeSeparators(path)),
-                        error + QStringLiteral("\nThe sheet opens with its defaults and will not be saved, so the "
-                                               "file stays as it is."));
+        SheetFiles::reportUnreadable(path, error);
         return;
     case SheetFiles::Load::Loaded:
         break;

@@ -164,9 +164,7 @@ void LedgerSheet::readLedger() {
             break;
         case SheetFiles::Load::Failed:
             m_keepFile = true;
-            MsgBox::message(QStringLiteral("The data file \"%1\" cannot be read.").arg(QDir::toNativeSeparators(path)),
-                            error + QStringLiteral("\nThe sheet opens empty and will not be saved, so the file "
-                                                   "stays as it is."));
+            SheetFiles::reportUnreadable(path, error);
             break;
         }
     }

@@ -4,7 +4,10 @@
 #include "core/Settings.h"
 #include "platform/Convert.h"
 #include "platform/Folders.h"
+#include "platform/MsgBox.h"
 #include "platform/SafeFile.h"
+
+#include <QDir>
 
 namespace SheetFiles {
 
@@ -58,6 +61,12 @@ bool save(const QString& path, const QStringList& fields, bool tabAfterLast, QSt
             text += u'\t';
     }
     return SafeFile::write(path, encode(text), error);
+}
+
+void reportUnreadable(const QString& path, const QString& error) {
+    MsgBox::message(QStringLiteral("The data file \"%1\" cannot be read.").arg(QDir::toNativeSeparators(path)),
+                    error + QStringLiteral("\nThe sheet opens without its contents and will not be saved, so the "
+                                           "file stays as it is."));
 }
 
 } // namespace SheetFiles

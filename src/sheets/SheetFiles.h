@@ -29,4 +29,7 @@ enum class Load { Loaded, Missing, Failed };
 Load load(const QString& path, QStringList* fields, QString* error);
 bool save(const QString& path, const QStringList& fields, bool tabAfterLast, QString* error);
 
+// Tells the user that an existing data file cannot be read and will be left as it is.
+void reportUnreadable(const QString& path, const QString& error);
+
 } // namespace SheetFiles
