@@ -1,0 +1,357 @@
+// Ledger sheets: opening one, one keystroke's recomputation, loading and saving its file. Needs an
+// X server. Runs in a temporary home, with message boxes answered in test mode (none is expected).
+#include "BenchSupport.h"
+
+#include "control/CP.h"
+#include "core/App.h"
+#include "core/Globals.h"
+#include "platform/Menus.h"
+#include "platform/MsgBox.h"
+#include "sheets/LedgerSheets.h"
+#include "sheets/SheetFiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Amounts = 288;
+constexpr int Rows = 24;
+constexpr int Months = 12;
+// The controls a sheet creates: 325 cells, 12 month headings and the two captions.
+constexpr int SheetControls = 339;
+
+QString sheetFile;      // the full file of Income year 1, loaded by every opening
+QStringList fullFields; // its 325 fields
+
+void processDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Lets what an iteration left behind (unmapping, deferred deletes, repaints) happen outside the timing.
+void settle() {
+    processDeferredDeletes();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    processDeferredDeletes();
+}
+
+// Notes the first paint of a top-level widget.
+class PaintWatcher : public QObject {
+public:
+    explicit PaintWatcher(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    ~PaintWatcher() override {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+    // Runs the event loop until the window has been mapped, exposed and painted once.
+    bool wait(int timeoutMs) {
+        QElapsedTimer timer;
+        timer.start();
+        QTimer wake; // keeps the wait for events from outlasting the timeout
+        wake.start(20);
+        while (!m_painted && timer.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return m_painted;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_painted = false;
+};
+
+QStringList makeFullFields() {
+    QStringList fields;
+    for (int n = 1; n <= Amounts; ++n)
+        fields << QString::number(1000 + 37 * n);
+    for (int r = 1; r <= Rows; ++r)
+        fields << QStringLiteral("Income source %1").arg(r);
+    for (int m = 1; m <= Months; ++m) {
+        int sum = 0;
+        for (int r = 1; r <= Rows; ++r)
+            sum += 1000 + 37 * (Rows * (m - 1) + r);
+        fields << QString::number(sum);
+    }
+    int year = 0;
+    for (int m = 1; m <= Months; ++m)
+        year += fields.at(Amounts + Rows + m - 1).toInt();
+    fields << QString::number(year);
+    return fields;
+}
+
+// Opens Income year 1 with the full file, as the Control Window's button does, until first painted.
+double openSheetOnce(bool* ok) {
+    const auto start = BenchSupport::Clock::now();
+    Income1* sheet = Income1Instance();
+    PaintWatcher watcher(sheet);
+    const bool painted = watcher.wait(10000);
+    const double seconds = BenchSupport::secondsSince(start);
+    *ok = painted && sheet->NormalCell(Amounts)->text() == fullFields.at(Amounts - 1) &&
+          sheet->AnnualCell(1)->text() == fullFields.last();
+    sheet->close(); // saves the unchanged sheet
+    settle();
+    return seconds;
+}
+
+// The floor: a window of the sheet's size holding as many bare text fields as the sheet has controls.
+double openBareFieldsOnce(bool* ok) {
+    const auto start = BenchSupport::Clock::now();
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setGeometry(20, 131, 1000, 663);
+    for (int i = 0; i < SheetControls; ++i) {
+        auto* field = new QLineEdit(window);
+        field->setGeometry(20 + 55 * (i % 17), 20 + 22 * (i / 17), 55, 22);
+    }
+    window->show();
+    PaintWatcher watcher(window);
+    *ok = watcher.wait(10000);
+    const double seconds = BenchSupport::secondsSince(start);
+    window->close();
+    settle();
+    return seconds;
+}
+
+void BM_SheetOpen(benchmark::State& state) {
+    bool ok = true;
+    // Untimed first openings: fonts, styles and menus are prepared once per process.
+    openSheetOnce(&ok);
+    openBareFieldsOnce(&ok);
+    BenchSupport::Samples sheet, bare;
+    for (auto _ : state) {
+        const bool sheetFirst = state.iterations() % 2 == 0;
+        double sheetSeconds = 0.0, bareSeconds = 0.0;
+        bool sheetOk = true, bareOk = true;
+        if (sheetFirst)
+            sheetSeconds = openSheetOnce(&sheetOk);
+        bareSeconds = openBareFieldsOnce(&bareOk);
+        if (!sheetFirst)
+            sheetSeconds = openSheetOnce(&sheetOk);
+        if (!sheetOk || !bareOk) {
+            state.SkipWithError("a window was not painted in time, or the sheet did not show its file");
+            break;
+        }
+        sheet.add(sheetSeconds);
+        bare.add(bareSeconds);
+        state.SetIterationTime(sheetSeconds);
+    }
+    BenchSupport::report(state, "opening a ledger sheet", sheet, {},
+                         QString::number(SheetControls).toStdString() + " bare QLineEdits in a 1000x663 window", &bare);
+}
+BENCHMARK(BM_SheetOpen)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// One keystroke: the changed amount is put in place without its signal, then the totals are redone.
+void BM_SheetRecalculate(benchmark::State& state) {
+    Income1* sheet = Income1Instance();
+    PaintWatcher(sheet).wait(10000); // recomputed as the user sees it: on a shown sheet
+    settle();
+    QLineEdit* cell = sheet->NormalCell(27);
+    const QString original = cell->text();
+    BenchSupport::Samples samples;
+    int64_t flip = 0;
+    for (auto _ : state) {
+        {
+            const QSignalBlocker blocker(cell);
+            cell->setText(QString::number(5000 + (flip++ % 2)));
+        }
+        const auto start = BenchSupport::Clock::now();
+        sheet->Recalculate();
+        const double seconds = BenchSupport::secondsSince(start);
+        samples.add(seconds);
+        state.SetIterationTime(seconds);
+    }
+    const bool changed = sheet->AnnualCell(1)->text() != fullFields.last();
+    {
+        const QSignalBlocker blocker(cell);
+        cell->setText(original);
+    }
+    sheet->Recalculate();
+    sheet->close();
+    settle();
+    if (!changed) {
+        state.SkipWithError("the totals did not follow the changed amount");
+        return;
+    }
+    BenchSupport::report(state, "one keystroke's recomputation", samples, {.highest = 50e-6});
+}
+BENCHMARK(BM_SheetRecalculate)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
+
+// Reads a whole file with plain POSIX calls; false on any failure.
+bool readPlain(const QByteArray& path, QByteArray* bytes) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[8192];
+    bytes->clear();
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return n == 0;
+        }
+        bytes->append(buffer, n);
+    }
+}
+
+void BM_SheetFileLoad(benchmark::State& state) {
+    const QByteArray plainPath = QFile::encodeName(sheetFile);
+    BenchSupport::Samples load, plain;
+    for (auto _ : state) {
+        QStringList fields;
+        QString error;
+        const auto start = BenchSupport::Clock::now();
+        const SheetFiles::Load result = SheetFiles::load(sheetFile, &fields, &error);
+        const double seconds = BenchSupport::secondsSince(start);
+
+        QByteArray bytes;
+        const auto plainStart = BenchSupport::Clock::now();
+        const bool plainOk = readPlain(plainPath, &bytes);
+        const double plainSeconds = BenchSupport::secondsSince(plainStart);
+        benchmark::DoNotOptimize(bytes.data());
+
+        if (result != SheetFiles::Load::Loaded || fields != fullFields || !plainOk) {
+            state.SkipWithError("the sheet file did not load as written");
+            break;
+        }
+        load.add(seconds);
+        plain.add(plainSeconds);
+        state.SetIterationTime(seconds);
+    }
+    BenchSupport::report(state, "loading a full sheet file", load, {.highest = 1e-3},
+                         "open/read/close of the same file", &plain);
+}
+BENCHMARK(BM_SheetFileLoad)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// Writes bytes beside the target, syncs them and renames them into place, with plain POSIX calls.
+bool writePlain(const QByteArray& path, const QByteArray& bytes) {
+    const QByteArray temporary = path + ".new";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        done += n;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced && ::rename(temporary.constData(), path.constData()) == 0;
+}
+
+void BM_SheetFileSave(benchmark::State& state) {
+    const QString folder = QFileInfo(sheetFile).absolutePath();
+    const QString savePath = folder + QStringLiteral("/saved");
+    const QByteArray plainPath = QFile::encodeName(folder + QStringLiteral("/plain"));
+    const QByteArray bytes = SheetFiles::encode(fullFields.join(u'\t'));
+    BenchSupport::Samples save, plain;
+    for (auto _ : state) {
+        const bool saveFirst = state.iterations() % 2 == 0;
+        double saveSeconds = 0.0, plainSeconds = 0.0;
+        bool saved = false, plainOk = false;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == saveFirst) {
+                QString error;
+                const auto start = BenchSupport::Clock::now();
+                saved = SheetFiles::save(savePath, fullFields, false, &error);
+                saveSeconds = BenchSupport::secondsSince(start);
+            } else {
+                const auto start = BenchSupport::Clock::now();
+                plainOk = writePlain(plainPath, bytes);
+                plainSeconds = BenchSupport::secondsSince(start);
+            }
+        }
+        if (!saved || !plainOk) {
+            state.SkipWithError("a sheet file could not be written");
+            break;
+        }
+        save.add(saveSeconds);
+        plain.add(plainSeconds);
+        state.SetIterationTime(saveSeconds);
+    }
+    QFile saved(savePath);
+    if (!saved.open(QIODevice::ReadOnly) || saved.readAll() != bytes) {
+        state.SkipWithError("the saved file differs from the plain bytes");
+        return;
+    }
+    BenchSupport::report(state, "saving a sheet file", save, {.maxRatio = 1.5},
+                         "open/write/fsync/close/rename of the same bytes", &plain);
+}
+BENCHMARK(BM_SheetFileSave)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "bench_sheets needs an X server: set DISPLAY (e.g. run it under xvfb-run).\n");
+        return 1;
+    }
+    // The same setting as a test: a temporary home, no main data file, message boxes from a queue.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    QDir().mkpath(home.path() + QStringLiteral("/.config"));
+
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    MsgBox::setTestMode(true);
+    MsgBox::resetTestState();
+    resetGlobals();
+    Quit::resetForTests();
+    CreateAppObject();
+    BindAppMenuHandlers();
+    getPrefs(); // account 1, five years from the current one
+
+    // The sheets place themselves below the Control Window, which stays open throughout.
+    CPInstance();
+    QString error;
+    const QString folder = SheetFiles::accountFolder(QStringLiteral("Income"), &error);
+    fullFields = makeFullFields();
+    sheetFile = folder + u'/' + Year1;
+    if (folder.isEmpty() || !SheetFiles::save(sheetFile, fullFields, false, &error)) {
+        std::fprintf(stderr, "cannot write the sheet file: %s\n", qPrintable(error));
+        return 1;
+    }
+    settle();
+
+    const int rc = BenchSupport::runAll(argc, argv);
+
+    Quit::quitApplication();
+    settle();
+    ReleaseAppObject();
+    Menus::clearAppHandlers();
+    const QStringList problems = MsgBox::takeFailures();
+    for (const QString& problem : problems)
+        std::fprintf(stderr, "unexpected: %s\n", qPrintable(problem));
+    return problems.isEmpty() ? rc : 1;
+}

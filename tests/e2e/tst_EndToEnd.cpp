@@ -1,0 +1,230 @@
+#include "TestEnv.h"
+#include "TestMain.h"
+
+#include "core/PasswordStore.h"
+
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int StepTimeoutMs = 15000;
+
+// Runs one xdotool command; its standard output, trimmed. *ok tells whether it ran and succeeded
+// (a search that finds nothing exits with 1).
+QString xdotool(const QStringList& args, bool* ok = nullptr) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), args);
+    const bool done = tool.waitForFinished(5000);
+    if (!done)
+        tool.kill();
+    if (ok)
+        *ok = done && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+struct Geometry {
+    int width = 0;
+    int height = 0;
+};
+
+Geometry geometryOf(const QString& window) {
+    Geometry g;
+    const QStringList lines = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("WIDTH=")))
+            g.width = line.mid(6).toInt();
+        else if (line.startsWith(QLatin1String("HEIGHT=")))
+            g.height = line.mid(7).toInt();
+    }
+    return g;
+}
+
+// The program under test, started with its own home; killed when the test ends early.
+class Program {
+public:
+    Program() { m_process.setProcessChannelMode(QProcess::MergedChannels); }
+    ~Program() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    bool start(const QString& executable, const QString& home) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        m_process.setProcessEnvironment(env);
+        m_process.start(executable, {});
+        return m_process.waitForStarted(StepTimeoutMs);
+    }
+
+    QProcess& process() { return m_process; }
+    QString output() { return QString::fromLocal8Bit(m_process.readAll()); }
+
+    // The first visible top-level window of the program whose title matches the pattern and
+    // that is not among the excluded ones; empty when none appeared in time or the program ended.
+    QString waitForWindow(const QString& titlePattern, const QStringList& excluded = {}) {
+        const QDeadlineTimer deadline(StepTimeoutMs);
+        const QString pid = QString::number(m_process.processId());
+        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            const QStringList found =
+                xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--pid"), pid, QStringLiteral("--name"), titlePattern})
+                    .split(u'\n', Qt::SkipEmptyParts);
+            for (const QString& window : found)
+                if (!excluded.contains(window))
+                    return window;
+            QThread::msleep(25);
+        }
+        return QString();
+    }
+
+private:
+    QProcess m_process;
+};
+
+// Gives the window the keyboard focus; there is no window manager to do it on a click.
+bool focus(const QString& window) {
+    bool raised = false, focused = false;
+    xdotool({QStringLiteral("windowraise"), window}, &raised);
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, &focused);
+    return raised && focused;
+}
+
+bool typeText(const QString& text) {
+    bool ok = false;
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), text}, &ok);
+    return ok;
+}
+
+bool pressKeys(const QStringList& keys) {
+    bool ok = false;
+    xdotool(QStringList{QStringLiteral("key")} + keys, &ok);
+    return ok;
+}
+
+bool clickAt(const QString& window, int x, int y) {
+    bool ok = false;
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y),
+             QStringLiteral("click"), QStringLiteral("1")},
+            &ok);
+    return ok;
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    // A first launch as a user meets it: adopt a password, type one amount into the Income sheet
+    // of the first year, quit from the Control Window; the program leaves its three files behind.
+    void firstLaunchAdoptsPasswordAndSavesTypedAmount() {
+        const QString executable = qEnvironmentVariable("DOMIVO_EXECUTABLE");
+        if (executable.isEmpty())
+            QFAIL("DOMIVO_EXECUTABLE is not set; it names the program to start.");
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QFAIL("DISPLAY is not set; the program needs an X server.");
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QFAIL("xdotool is not installed.");
+
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString prefs = home.path() + QStringLiteral("/.config");
+        const QString password = QStringLiteral("Gate2026key");
+        const int year = QDate::currentDate().year();
+
+        Program program;
+        QVERIFY2(program.start(executable, home.path()), qPrintable(program.process().errorString()));
+
+        const QString passwordWindow = program.waitForWindow(QStringLiteral("^Domivo$"));
+        QVERIFY2(!passwordWindow.isEmpty(), qPrintable("the password window did not appear\n" + program.output()));
+        QVERIFY(focus(passwordWindow));
+        QVERIFY(typeText(password));
+        QVERIFY(pressKeys({QStringLiteral("Return")}));
+
+        // The question "I don't see a password on file..." is the next window; it has no title of its own.
+        // Cancel is its default and has the focus: Tab moves the focus to OK, and Space presses it.
+        const QString question = program.waitForWindow(QString(), {passwordWindow});
+        QVERIFY2(!question.isEmpty(),
+                 qPrintable("the question about the missing password file did not appear\n" + program.output()));
+        QVERIFY(focus(question));
+        QVERIFY(pressKeys({QStringLiteral("Tab"), QStringLiteral("space")}));
+
+        const QString control = program.waitForWindow(QStringLiteral("^Account 1 Control Window$"));
+        QVERIFY2(!control.isEmpty(),
+                 qPrintable("the Control Window did not appear (was OK chosen on the question?)\n" + program.output()));
+
+        // The Control Window's controls sit below its menu bar: content height 39. The button of the
+        // first year's Income sheet is 70 wide at left 107, top 8 of the content area.
+        const Geometry controlSize = geometryOf(control);
+        QCOMPARE(controlSize.width, 1000);
+        const int controlBar = controlSize.height - 39;
+        QVERIFY2(controlBar >= 0, "the Control Window is lower than its content area");
+        QVERIFY(focus(control));
+        QVERIFY(clickAt(control, 107 + 10, controlBar + 8 + 10));
+
+        const QString sheet = program.waitForWindow(QStringLiteral("^Account 1: Income %1$").arg(year));
+        QVERIFY2(!sheet.isEmpty(), qPrintable("the Income sheet did not open\n" + program.output()));
+
+        // February, row 3 is amount cell 27: 55 wide at left 375, 22 high at top 84 of a 663 high content area.
+        const Geometry sheetSize = geometryOf(sheet);
+        QCOMPARE(sheetSize.width, 1000);
+        const int sheetBar = sheetSize.height - 663;
+        QVERIFY2(sheetBar >= 0, "the sheet is lower than its content area");
+        QVERIFY(focus(sheet));
+        QVERIFY(clickAt(sheet, 375 + 27, sheetBar + 84 + 11));
+        QVERIFY(typeText(QStringLiteral("1234")));
+
+        // No window manager draws a close button here, and destroying the X window (xdotool windowclose)
+        // sends the program no close request: Ctrl+Q (Quit) on the Control Window closes it with every
+        // other window, each saving as it closes.
+        QVERIFY(focus(control));
+        QVERIFY(pressKeys({QStringLiteral("ctrl+q")}));
+
+        QVERIFY2(program.process().waitForFinished(StepTimeoutMs),
+                 qPrintable("the program did not end after Quit\n" + program.output()));
+        QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.process().exitCode(), 0);
+
+        // The main data file: account 1 of 1 and five years from the current one.
+        QString expectedPrefs = QStringLiteral("#AccountNum 1\n#AccountTotal 1\n");
+        for (int k = 1; k <= 5; ++k)
+            expectedPrefs += QStringLiteral("#Year%1 %2\n").arg(k).arg(year + k - 1);
+        QCOMPARE(QString::fromUtf8(TestFiles::readAll(prefs + QStringLiteral("/domivo.txt"))), expectedPrefs);
+
+        // The password file: one line, an Argon2id hash of the typed password, readable by its owner only.
+        const QString passwordFile = prefs + QStringLiteral("/.CRKYQRYNSH.txt");
+        const QByteArray passwordBytes = TestFiles::readAll(passwordFile);
+        QVERIFY2(passwordBytes.startsWith("$argon2id$"), passwordBytes.constData());
+        QVERIFY(passwordBytes.endsWith('\n'));
+        QCOMPARE(passwordBytes.count('\n'), 1);
+        QVERIFY(PasswordStore::matches(passwordBytes.chopped(1), password));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(passwordFile).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0600);
+
+        // The ledger file: the typed amount in field 27, February's total and the annual total with it.
+        const QByteArray ledger = TestFiles::readAll(prefs + QStringLiteral("/Domivo/1/Income/%1").arg(year));
+        const QStringList fields = QString::fromUtf8(TestFiles::scramble(ledger)).split(u'\t');
+        QCOMPARE(fields.size(), 325);
+        for (int n = 1; n <= 288; ++n)
+            QCOMPARE(fields.at(n - 1), n == 27 ? QStringLiteral("1234") : QString());
+        QCOMPARE(fields.at(288 + 24 + 1 - 1), QStringLiteral("0"));
+        QCOMPARE(fields.at(288 + 24 + 2 - 1), QStringLiteral("1234"));
+        QCOMPARE(fields.at(325 - 1), QStringLiteral("1234"));
+    }
+};
+
+DOMIVO_TEST(TestEndToEnd)
+#include "tst_EndToEnd.moc"
