@@ -156,7 +156,7 @@ void BM_SheetOpen(benchmark::State& state) {
         bare.add(bareSeconds);
         state.SetIterationTime(sheetSeconds);
     }
-    BenchSupport::report(state, "opening a ledger sheet", sheet, {},
+    BenchSupport::report(state, "opening a ledger sheet", sheet, {.maxRatio = 1.3},
                          QString::number(SheetControls).toStdString() + " bare QLineEdits in a 1000x663 window", &bare);
 }
 BENCHMARK(BM_SheetOpen)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);

@@ -61,7 +61,6 @@ void Account::CreateControls() {
     for (int k = 0; k < 29; ++k) {
         auto* label = new QLineEdit(QString::fromUtf8(DefaultLabels[size_t(k)]), parent);
         label->setObjectName(QStringLiteral("ParameterCell"));
-        label->setProperty("index", k);
         label->setGeometry(rows[k].labelLeft, rows[k].top, rows[k].labelWidth, 22);
         SheetCells::styleAsLabelCell(label);
         const bool centred = k == 1 || k == 3 || k == 5 || k == 7;
@@ -71,7 +70,6 @@ void Account::CreateControls() {
     for (int k = 0; k < 28; ++k) {
         auto* field = new QLineEdit(parent);
         field->setObjectName(QStringLiteral("TextField1"));
-        field->setProperty("index", k);
         field->setGeometry(rows[k].fieldLeft, rows[k].top, rows[k].fieldWidth, 22);
         field->setAlignment(Qt::AlignCenter);
         m_fields[size_t(k)] = field;

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 
 namespace SheetCells {
 namespace {
@@ -12,9 +12,22 @@ QFont boldFont() {
     return font;
 }
 
-// Amounts: at most six digits, nothing else, whether typed or pasted.
+// Amounts: at most six digits, nothing else, whether typed or pasted. A plain check rather than
+// a regular expression: it runs for each of the 288 cells as a sheet loads.
+class AmountValidator : public QValidator {
+public:
+    State validate(QString& input, int&) const override {
+        if (input.size() > 6)
+            return Invalid;
+        for (QChar c : input)
+            if (c < u'0' || c > u'9')
+                return Invalid;
+        return Acceptable;
+    }
+};
+
 QValidator* amountValidator() {
-    static auto* validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")));
+    static auto* validator = new AmountValidator;
     return validator;
 }
 } // namespace
@@ -56,7 +69,6 @@ QLineEdit* newCell(QWidget* parent, CellKind kind, std::vector<QLineEdit*>& set)
         cell->setObjectName(QStringLiteral("AnnualCell"));
         break;
     }
-    cell->setProperty("index", int(set.size()));
     set.push_back(cell);
     return cell;
 }
@@ -74,7 +86,6 @@ QLabel* newLabel(QWidget* parent, LabelKind kind, std::vector<QLabel*>& set) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setObjectName(QStringLiteral("MonthSumLabel"));
     }
-    label->setProperty("index", int(set.size()));
     set.push_back(label);
     return label;
 }
