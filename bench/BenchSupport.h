@@ -73,7 +73,8 @@ struct Limits {
 // Reports the median of a figure as a counter and as a summary line; the floor, when given, is the
 // same work done the plainest way, measured in the same run.
 inline void report(benchmark::State& state, const std::string& figure, const Samples& subject, const Limits& limits,
-                   const std::string& floorName = std::string(), const Samples* floor = nullptr) {
+                   const std::string& floorName = std::string(), const Samples* floor = nullptr,
+                   const std::string& counterSuffix = std::string()) {
     const double s = subject.median();
     state.counters["median_s"] = s;
     std::string line = figure + ": median " + formatSeconds(s);
@@ -81,8 +82,8 @@ inline void report(benchmark::State& state, const std::string& figure, const Sam
     if (floor && !floor->empty()) {
         const double f = floor->median();
         const double ratio = f > 0.0 ? s / f : 0.0;
-        state.counters["floor_median_s"] = f;
-        state.counters["ratio"] = ratio;
+        state.counters["floor_median_s" + counterSuffix] = f;
+        state.counters["ratio" + counterSuffix] = ratio;
         char text[64];
         std::snprintf(text, sizeof text, ", ratio %.2f", ratio);
         line += "; floor (" + floorName + "): median " + formatSeconds(f) + text;

@@ -115,7 +115,9 @@ double openSheetOnce(bool* ok) {
 }
 
 // The floor: a window of the sheet's size holding as many bare text fields as the sheet has controls.
-double openBareFieldsOnce(bool* ok) {
+// With withTexts, the fields also hold the texts of the sheet's file: the same work less the sheet's
+// own, which shows how much of the difference is the drawing of the texts themselves.
+double openBareFieldsOnce(bool* ok, bool withTexts = false) {
     const auto start = BenchSupport::Clock::now();
     auto* window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -123,6 +125,8 @@ double openBareFieldsOnce(bool* ok) {
     for (int i = 0; i < SheetControls; ++i) {
         auto* field = new QLineEdit(window);
         field->setGeometry(20 + 55 * (i % 17), 20 + 22 * (i / 17), 55, 22);
+        if (withTexts && i < fullFields.size())
+            field->setText(fullFields.at(i));
     }
     window->show();
     PaintWatcher watcher(window);
@@ -138,26 +142,29 @@ void BM_SheetOpen(benchmark::State& state) {
     // Untimed first openings: fonts, styles and menus are prepared once per process.
     openSheetOnce(&ok);
     openBareFieldsOnce(&ok);
-    BenchSupport::Samples sheet, bare;
+    openBareFieldsOnce(&ok, true);
+    BenchSupport::Samples sheet, bare, bareWithTexts;
     for (auto _ : state) {
         const bool sheetFirst = state.iterations() % 2 == 0;
-        double sheetSeconds = 0.0, bareSeconds = 0.0;
-        bool sheetOk = true, bareOk = true;
+        double sheetSeconds = 0.0;
+        bool sheetOk = true, bareOk = true, textsOk = true;
         if (sheetFirst)
             sheetSeconds = openSheetOnce(&sheetOk);
-        bareSeconds = openBareFieldsOnce(&bareOk);
+        bare.add(openBareFieldsOnce(&bareOk));
+        bareWithTexts.add(openBareFieldsOnce(&textsOk, true));
         if (!sheetFirst)
             sheetSeconds = openSheetOnce(&sheetOk);
-        if (!sheetOk || !bareOk) {
+        if (!sheetOk || !bareOk || !textsOk) {
             state.SkipWithError("a window was not painted in time, or the sheet did not show its file");
             break;
         }
         sheet.add(sheetSeconds);
-        bare.add(bareSeconds);
         state.SetIterationTime(sheetSeconds);
     }
-    BenchSupport::report(state, "opening a ledger sheet", sheet, {.maxRatio = 1.3},
-                         QString::number(SheetControls).toStdString() + " bare QLineEdits in a 1000x663 window", &bare);
+    const std::string fields = QString::number(SheetControls).toStdString() + " bare QLineEdits in a 1000x663 window";
+    BenchSupport::report(state, "opening a ledger sheet", sheet, {.maxRatio = 1.3}, fields, &bare);
+    BenchSupport::report(state, "opening a ledger sheet, against fields holding its texts", sheet, {},
+                         fields + " holding the sheet's texts", &bareWithTexts, "_texts");
 }
 BENCHMARK(BM_SheetOpen)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
