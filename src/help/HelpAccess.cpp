@@ -2,5 +2,4 @@
 
 void showHelpWindow() {}
 void showAboutBox() {}
-void showSelfTestWindow() {}
 void printHelp() {}

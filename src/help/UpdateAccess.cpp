@@ -1,0 +1,3 @@
+#include "help/HelpAccess.h"
+
+void showSelfTestWindow() {}
