@@ -66,9 +66,13 @@ void ManageAccounts::AccountNo_Open() { m_accountNo->setText(Convert::Str(Accoun
 
 void ManageAccounts::fillChooser() {
     const QSignalBlocker block(m_chooser);
+    // Refilling the rows leaves the chooser's text as it was (adding the first row would select
+    // it), so that only setting the account number afterwards counts as a change of the text.
+    const QString text = m_chooser->currentText();
     m_chooser->clear();
     for (int32_t i = 1; i <= AccountTotal; ++i)
         m_chooser->addItem(Convert::Str(i));
+    m_chooser->setEditText(text);
 }
 
 void ManageAccounts::ComboBox1_Open() {

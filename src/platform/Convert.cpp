@@ -1,5 +1,7 @@
 #include "platform/Convert.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 
@@ -44,8 +46,9 @@ double Val(QStringView text) {
             v = v * 10 + (text[k].unicode() - u'0');
         return text[start] == u'-' ? -v : v;
     }
-    const QByteArray ascii = text.mid(start, i - start).toLatin1();
-    return std::strtod(ascii.constData(), nullptr);
+    // Not strtod: the application object switches the C library to the user's locale, where the
+    // decimal point may be a comma.
+    return QLocale::c().toDouble(text.mid(start, i - start));
 }
 
 int32_t toInt32(double value) {

@@ -20,7 +20,7 @@ QString documentsFolder() { return QStandardPaths::writableLocation(QStandardPat
 QString ensureFolders(const QString& base, const QStringList& names, QString* error) {
     if (base.isEmpty()) {
         if (error)
-            *error = QStringLiteral("The preferences folder cannot be located.");
+            *error = QStringLiteral("The folder cannot be located.");
         return QString();
     }
     QString path = base;

@@ -72,7 +72,7 @@ bool isEditCommand(const QString& name) {
     return names.contains(name);
 }
 
-// Only Copy and Select All leave the text as it is; a read-only field (a total, the help text)
+// Only Copy and Select All leave the text as it is; a read-only field (a total)
 // takes only those two, as the standard Edit menu greys out the others there.
 bool changesText(const QString& name) {
     return name != QLatin1String("EditCopy") && name != QLatin1String("EditSelectAll");
