@@ -6,6 +6,7 @@
 #include "platform/Widgets.h"
 #include "platform/Convert.h"
 #include "platform/MsgBox.h"
+#include "sheets/Screenshots.h"
 #include "sheets/SheetCells.h"
 #include "sheets/SheetFiles.h"
 
@@ -172,4 +173,4 @@ void Account::saveAccountData() {
 
 void Account::Screenshot_Action() { MakeScreenshotNow(); }
 
-void Account::MakeScreenshotNow() {}
+void Account::MakeScreenshotNow() { Screenshots::take(AccountInstance(), Screenshots::accountPiece()); }

@@ -5,6 +5,8 @@
 #include "core/Globals.h"
 #include "platform/Convert.h"
 #include "platform/MsgBox.h"
+#include "sheets/LedgerSheets.h"
+#include "sheets/Screenshots.h"
 #include "sheets/SheetCells.h"
 #include "sheets/SheetFiles.h"
 
@@ -94,6 +96,8 @@ void LedgerSheet::InitializeIncome() {
     annualSum->move(230, 590);
     annualSum->setText(QStringLiteral("Annual Sum"));
     m_built = true;
+    // Typing starts in the first amount, not on the button that was created before the grid.
+    m_normal[1]->setFocus();
 }
 
 void LedgerSheet::NormalCell_TextChange(QLineEdit*) {
@@ -196,4 +200,6 @@ void LedgerSheet::writeLedger() {
 
 void LedgerSheet::Screenshot_Action() { MakeScreenshotNow(); }
 
-void LedgerSheet::MakeScreenshotNow() {}
+void LedgerSheet::MakeScreenshotNow() {
+    Screenshots::take(LedgerInstance(m_income, m_year), Screenshots::ledgerPiece(m_income, YearLabel(m_year)));
+}
