@@ -1,0 +1,65 @@
+#include "help/Help.h"
+
+#include "control/MenuBars.h"
+#include "help/HelpText.h"
+
+#include <QPalette>
+#include <QTextCursor>
+#include <QTextEdit>
+
+Help* HelpInstance() {
+    return instance<Help>();
+}
+
+Help::Help() {
+    setWindowTitle(QStringLiteral("Help"));
+}
+
+void Help::Layout() {
+    setMenuBarModel(HelpMenuBarInstance());
+    setContentSize(350, 334);
+}
+
+void Help::CreateControls() {
+    m_text = new QTextEdit(content());
+    m_text->setObjectName(QStringLiteral("TextArea1"));
+    m_text->setGeometry(20, 20, 310, 294);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_text->setTabChangesFocus(true);
+    // Black on white whatever the theme; the selection disappears while the area is not focused.
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    m_text->setPalette(palette);
+    m_text->setPlainText(HelpText::text());
+}
+
+void Help::openControls() {
+    TextArea1_Open();
+}
+
+void Help::TextArea1_Open() {
+    const QString text = m_text->toPlainText();
+    auto emphasise = [&](const QString& part, const QColor& colour) {
+        const qsizetype at = text.indexOf(part);
+        if (at < 0)
+            return;
+        QTextCursor cursor(m_text->document());
+        cursor.setPosition(int(at));
+        cursor.setPosition(int(at + part.size()), QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setFontWeight(QFont::Bold);
+        format.setForeground(colour);
+        cursor.mergeCharFormat(format);
+    };
+    for (const QString& heading : HelpText::headings())
+        emphasise(heading, QColor(0, 0, 255));
+    for (const QString& warning : HelpText::warnings())
+        emphasise(warning, QColor(255, 0, 0));
+    QTextCursor start(m_text->document());
+    m_text->setTextCursor(start);
+}
