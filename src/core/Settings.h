@@ -6,8 +6,10 @@
 namespace Settings {
 // XOR-ed into every byte of the sheet data files; files written with one value are readable only with it.
 inline constexpr unsigned char ScrambleByte = 0xA7;
-// The maker's web site and contact address.
-inline const QString WebSiteAddress = QStringLiteral("http://www.domivo.com");
+// The maker's web site: scheme and host, no trailing slash. Not const only so that tests can
+// point it at a local server.
+inline QString WebSiteAddress = QStringLiteral("http://www.domivo.com");
+// The maker's contact address.
 inline const QString ContactMailAddress = QStringLiteral("support@domivo.com");
 // The password file's name in the preferences folder.
 inline const QString PasswordFileName = QStringLiteral(".CRKYQRYNSH.txt");

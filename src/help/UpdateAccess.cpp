@@ -1,3 +1,10 @@
 #include "help/HelpAccess.h"
 
-void showSelfTestWindow() {}
+#include "help/SelfTest.h"
+
+void showSelfTestWindow() {
+    selfTest* window = SelfTestInstance();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

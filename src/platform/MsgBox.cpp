@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQueue>
@@ -77,6 +78,9 @@ Button showDialog(const Dialog& dialog) {
     QMessageBox box(toQt(dialog.icon), dialog.title, dialog.message, QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setInformativeText(dialog.explanation);
+    // The dialog may carry text from outside the program: shown as typed, never as markup or links.
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     QAbstractButton* action = box.addButton(dialog.actionCaption, QMessageBox::AcceptRole);
     QAbstractButton* alternate =
         dialog.alternateVisible ? box.addButton(dialog.alternateCaption, QMessageBox::ActionRole) : nullptr;
