@@ -12,31 +12,8 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
-// Makes every file write beyond `bytes` fail while it lives (root ignores permissions).
-class WriteLimit {
-public:
-    explicit WriteLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~WriteLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    WriteLimit(const WriteLimit&) = delete;
-    WriteLimit& operator=(const WriteLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-};
 
 QString prefsPath(const TestEnv& env) {
     return env.prefsFolder() + QStringLiteral("/domivo.txt");
@@ -175,7 +152,7 @@ private slots:
         PasswordWindowInstance()->hide();
         CP* cp = CPInstance();
         if (writeFails) {
-            WriteLimit limit(10);
+            FileSizeLimit limit(10);
             cp->close();
         } else {
             cp->close();

@@ -14,35 +14,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
 const QString AdoptQuestion = QStringLiteral("I don't see a password on file.  Do you want to use this password?");
 const QString Incorrect = QStringLiteral("Incorrect password.  I must quit.");
 
-// Makes every file write beyond `bytes` fail while it lives (root ignores permissions).
-class WriteLimit {
-public:
-    explicit WriteLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~WriteLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    WriteLimit(const WriteLimit&) = delete;
-    WriteLimit& operator=(const WriteLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-};
 
 QString passwordPath(const TestEnv& env) {
     return env.prefsFolder() + QStringLiteral("/.CRKYQRYNSH.txt");
@@ -269,7 +246,7 @@ private slots:
         PasswordWindow* w = PasswordWindowInstance();
         typePassword(w, QStringLiteral("secret123"));
         {
-            WriteLimit limit(10);
+            FileSizeLimit limit(10);
             clickEnter(w);
         }
         QVERIFY(accepted(w));
@@ -315,7 +292,7 @@ private slots:
         MsgBox::setNextAnswer(MsgBox::Button::Ok);
         MsgBox::setNextAnswer(MsgBox::Button::Ok);
         {
-            WriteLimit limit(10);
+            FileSizeLimit limit(10);
             clickEnter(w);
         }
         QCOMPARE(MsgBox::shown().size(), 2);

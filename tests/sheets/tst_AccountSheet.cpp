@@ -19,8 +19,6 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -99,21 +97,6 @@ void closeSheet(Account* sheet) {
     processDeferredDeletes();
 }
 
-// Lowers the largest file size this process may write, for as long as it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 } // namespace
 

@@ -13,8 +13,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -250,16 +248,11 @@ private slots:
         QCOMPARE(sheet->AnnualCell(1)->text(), QStringLiteral("7"));
         typeInto(sheet->NormalCell(2), QStringLiteral("999999"));
 
-        struct rlimit saved {};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit low = saved;
-        low.rlim_cur = 64;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &low), 0);
         MsgBox::setNextAnswer(MsgBox::Button::Ok);
-        sheet->close();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        {
+            FileSizeLimit limit(64);
+            sheet->close();
+        }
         processDeferredDeletes();
 
         QCOMPARE(MsgBox::shown().size(), 1);

@@ -22,9 +22,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -42,21 +40,6 @@ public slots:
     }
 };
 
-// Limits the size of any file written while it lives; writing beyond it fails (root included).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 QString screenshotFolder(const TestEnv& env) { return env.documentsFolder() + QStringLiteral("/Domivo"); }
 

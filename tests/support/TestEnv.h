@@ -29,6 +29,20 @@ void writeAll(const QString& path, const QByteArray& data);
 QByteArray scramble(const QByteArray& plain);
 } // namespace TestFiles
 
+// Makes every file write beyond `bytes` fail while it lives: root ignores permissions, but not
+// the file size limit.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long m_oldSoft = 0;
+    void (*m_oldHandler)(int) = nullptr;
+};
+
 // Close all open windows and process deferred deletions.
 void closeAllWindows();
 void processDeferredDeletes();
