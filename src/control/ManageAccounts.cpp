@@ -19,14 +19,6 @@ ManageAccounts::ManageAccounts() { setWindowTitle(QStringLiteral("Manage Account
 void ManageAccounts::Layout() { setContentSize(219, 142); }
 
 namespace {
-QLabel* boldLabel(QWidget* parent, const char* name, const QString& text, QRect geometry, Qt::Alignment align) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    Widgets::setBold(label);
-    label->setAlignment(align | Qt::AlignVCenter);
-    return label;
-}
 
 QComboBox* chooser(QWidget* parent, const char* name, QRect geometry) {
     auto* combo = new QComboBox(parent);
@@ -41,9 +33,9 @@ QComboBox* chooser(QWidget* parent, const char* name, QRect geometry) {
 
 void ManageAccounts::CreateControls() {
     QWidget* parent = content();
-    m_label1 = boldLabel(parent, "Label1", QStringLiteral("You have "), {20, 20, 67, 20}, Qt::AlignLeft);
-    m_accountNo = boldLabel(parent, "AccountNo", QStringLiteral("1"), {86, 20, 31, 20}, Qt::AlignHCenter);
-    m_label3 = boldLabel(parent, "Label3", QStringLiteral("Account(s)."), {126, 20, 73, 20}, Qt::AlignLeft);
+    m_label1 = Widgets::boldLabel(parent, "Label1", QStringLiteral("You have "), {20, 20, 67, 20}, Qt::AlignLeft);
+    m_accountNo = Widgets::boldLabel(parent, "AccountNo", QStringLiteral("1"), {86, 20, 31, 20}, Qt::AlignHCenter);
+    m_label3 = Widgets::boldLabel(parent, "Label3", QStringLiteral("Account(s)."), {126, 20, 73, 20}, Qt::AlignLeft);
     m_add = new QPushButton(QStringLiteral("Add New Account"), parent);
     m_add->setObjectName(QStringLiteral("AddAccount"));
     m_add->setGeometry(40, 57, 139, 20);
@@ -52,7 +44,7 @@ void ManageAccounts::CreateControls() {
     connect(m_add, &QPushButton::clicked, this, &ManageAccounts::AddAccount_Action);
     m_chooser = chooser(parent, "ComboBox1", {130, 101, 57, 20});
     connect(m_chooser, &QComboBox::editTextChanged, this, &ManageAccounts::ComboBox1_TextChanged);
-    m_label4 = boldLabel(parent, "Label4", QStringLiteral("Select Account"), {16, 102, 115, 20}, Qt::AlignHCenter);
+    m_label4 = Widgets::boldLabel(parent, "Label4", QStringLiteral("Select Account"), {16, 102, 115, 20}, Qt::AlignHCenter);
     // Below the visible area: it only takes the focus after each change of the chooser.
     m_sink = chooser(parent, "ComboBox2", {130, 188, 57, 20});
 }

@@ -21,21 +21,10 @@ void selfTest::Layout() {
     setContentSize(212, 102);
 }
 
-namespace {
-QLabel* boldLabel(QWidget* parent, const char* name, const QString& text, QRect geometry, Qt::Alignment align) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    Widgets::setBold(label);
-    label->setAlignment(align | Qt::AlignVCenter);
-    return label;
-}
-} // namespace
-
 void selfTest::CreateControls() {
     QWidget* parent = content();
-    m_label1 = boldLabel(parent, "Label1", QStringLiteral("Version:"), {43, 20, 61, 20}, Qt::AlignLeft);
-    m_label2 = boldLabel(parent, "Label2", QStringLiteral("1.0.0 Intel"), {100, 20, 71, 20}, Qt::AlignRight);
+    m_label1 = Widgets::boldLabel(parent, "Label1", QStringLiteral("Version:"), {43, 20, 61, 20}, Qt::AlignLeft);
+    m_label2 = Widgets::boldLabel(parent, "Label2", QStringLiteral("1.0.0 Intel"), {100, 20, 71, 20}, Qt::AlignRight);
     m_button = new QPushButton(QStringLiteral("Check for Updates"), parent);
     m_button->setObjectName(QStringLiteral("PushButton1"));
     m_button->setGeometry(28, 61, 157, 21);
