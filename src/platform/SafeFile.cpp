@@ -33,6 +33,25 @@ bool write(const QString& path, const QByteArray& data, QString* error, bool own
     return true;
 }
 
+bool createNew(const QString& path, const QByteArray& data, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const bool written = file.write(data) == data.size() && file.flush();
+    const QString reason = file.errorString();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = written ? file.errorString() : reason;
+        file.remove(); // only ever the file created just above
+        return false;
+    }
+    return true;
+}
+
 ReadResult read(const QString& path, QByteArray* data, QString* error) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())

@@ -1,8 +1,9 @@
 #include "platform/ScreenCapture.h"
 
+#include "platform/SafeFile.h"
+
 #include <QBuffer>
 #include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPixmap>
@@ -53,19 +54,8 @@ bool saveJpeg(const QString& path, const QImage& image, int quality, QString* er
         return fail(writer.errorString());
     buffer.close();
 
-    // NewOnly: a file that appeared under this name meanwhile is left alone.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(file.errorString());
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    const QString reason = file.errorString();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        const QString why = written ? file.errorString() : reason;
-        file.remove(); // only ever the file created just above
-        return fail(why);
-    }
-    return true;
+    // A file that appeared under this name meanwhile is left alone.
+    return SafeFile::createNew(path, bytes, error);
 }
 
 } // namespace ScreenCapture
