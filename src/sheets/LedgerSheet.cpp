@@ -113,13 +113,13 @@ void LedgerSheet::Recalculate() {
         int32_t month = 0;
         for (int n = Rows * (m - 1) + 1; n <= Rows * m; ++n)
             month = Convert::toInt32(double(month) + Convert::Val(m_normal[size_t(n)]->text()));
-        m_sum[size_t(m)]->setText(Convert::Str(month));
+        SheetCells::setText(m_sum[size_t(m)], Convert::Str(month));
     }
     // The annual total is formed from the monthly totals as displayed.
     int32_t year = 0;
     for (int m = 1; m <= Months; ++m)
         year = Convert::toInt32(double(year) + Convert::Val(m_sum[size_t(m)]->text()));
-    m_annual[1]->setText(Convert::Str(year));
+    SheetCells::setText(m_annual[1], Convert::Str(year));
 }
 
 QString LedgerSheet::kindFolder() const { return m_income ? QStringLiteral("Income") : QStringLiteral("Expense"); }
@@ -158,11 +158,11 @@ void LedgerSheet::readLedger() {
         switch (SheetFiles::load(path, &fields, &error)) {
         case SheetFiles::Load::Loaded:
             for (int n = 1; n <= Amounts; ++n)
-                m_normal[size_t(n)]->setText(Convert::field(fields, n));
+                SheetCells::setText(m_normal[size_t(n)], Convert::field(fields, n));
             for (int r = 1; r <= Rows; ++r)
-                m_parameter[size_t(r)]->setText(Convert::field(fields, Amounts + r));
+                SheetCells::setText(m_parameter[size_t(r)], Convert::field(fields, Amounts + r));
             for (int m = 1; m <= Months; ++m)
-                m_sum[size_t(m)]->setText(Convert::field(fields, Amounts + Rows + m));
+                SheetCells::setText(m_sum[size_t(m)], Convert::field(fields, Amounts + Rows + m));
             break;
         case SheetFiles::Load::Missing:
             break;

@@ -32,6 +32,11 @@ QValidator* amountValidator() {
 }
 } // namespace
 
+void setText(QLineEdit* cell, const QString& text) {
+    if (cell->text() != text)
+        cell->setText(text);
+}
+
 void styleAsLabelCell(QLineEdit* cell) {
     static const QFont bold = boldFont();
     cell->setFont(bold);

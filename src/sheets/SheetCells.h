@@ -3,6 +3,7 @@
 #include <vector>
 
 class QLabel;
+class QString;
 class QLineEdit;
 class QWidget;
 
@@ -15,6 +16,10 @@ enum class LabelKind { MonthHeading, TotalCaption };
 
 QLineEdit* newCell(QWidget* parent, CellKind kind, std::vector<QLineEdit*>& set);
 QLabel* newLabel(QWidget* parent, LabelKind kind, std::vector<QLabel*>& set);
+
+// Sets a cell's text only when it differs: setting a text costs a layout even when nothing
+// changes, and most cells of a sheet stay empty and most totals stay the same.
+void setText(QLineEdit* cell, const QString& text);
 
 // The look shared by the editable labels of all sheets: bold on pale yellow.
 void styleAsLabelCell(QLineEdit* cell);
