@@ -98,6 +98,8 @@ void StyledTextPrinter::drawBlock(qreal left, qreal top, qreal height) {
 }
 
 Result printPages(QPrinter& printer, const QString& stamp) {
+    // The Help window opens once a printer is chosen, whether or not the printer then works.
+    QTextEdit* text = HelpInstance()->TextArea1();
     QPainter painter;
     if (!painter.begin(&printer))
         return Result::Failed;
@@ -111,7 +113,6 @@ Result printPages(QPrinter& printer, const QString& stamp) {
     painter.setFont(pageFont(QStringLiteral("Courier"), true));
     painter.setPen(QColor(0, 0, 0));
 
-    QTextEdit* text = HelpInstance()->TextArea1();
     StyledTextPrinter body(*text->document(), painter, BodyWidth * unit);
     auto drawFooter = [&](int page) {
         painter.setFont(pageFont(QStringLiteral("Arial"), false));

@@ -39,8 +39,9 @@ void updateWindow::CreateControls() {
     m_label = new QLabel(QStringLiteral("Checking for update..."), parent);
     m_label->setObjectName(QStringLiteral("Label1"));
     m_label->setGeometry(20, 19, 266, 20);
+    // Arial 12 in the same units as the window's geometry, as in the About box.
     QFont arial(QStringLiteral("Arial"));
-    arial.setPointSize(12);
+    arial.setPixelSize(12);
     m_label->setFont(arial);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
@@ -158,7 +159,7 @@ void updateWindow::askUpgrade(const QString& version, const QString& description
     dialog.alternateCaption = QStringLiteral("Go to Website");
     dialog.alternateVisible = true;
     dialog.cancelVisible = true;
-    dialog.icon = MsgBox::Icon::Note;
+    dialog.icon = MsgBox::Icon::Question;
     switch (MsgBox::showDialog(dialog)) {
     case MsgBox::Button::Action:
         QDesktopServices::openUrl(QUrl(downloadAddress));

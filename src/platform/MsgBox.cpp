@@ -19,6 +19,8 @@ QMessageBox::Icon toQt(Icon icon) {
     switch (icon) {
     case Icon::Note:
         return QMessageBox::Information;
+    case Icon::Question:
+        return QMessageBox::Question;
     case Icon::Caution:
         return QMessageBox::Warning;
     case Icon::Stop:

@@ -9,7 +9,7 @@
 namespace MsgBox {
 
 enum class Button { Ok, Cancel, Action, Alternate };
-enum class Icon { None, Note, Caution, Stop };
+enum class Icon { None, Note, Question, Caution, Stop };
 
 // A message with one OK button. detail, when given, is shown below the message.
 void message(const QString& text, const QString& detail = QString(), const QString& title = QString());
