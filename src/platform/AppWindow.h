@@ -17,7 +17,6 @@ public:
     ~AppWindow() override;
 
     void open();
-    bool isClosed() const { return m_closed; }
 
     // A window's own menu handlers, asked before the application's. Returns true when handled.
     virtual bool menuHandler(const QString& itemName);

@@ -95,7 +95,6 @@ template <class T> bool editText(T* w, const QString& name) {
 
 void bindAppHandler(const QString& itemName, Handler handler) { appHandlers.insert(itemName, std::move(handler)); }
 void clearAppHandlers() { appHandlers.clear(); }
-bool hasAppHandler(const QString& itemName) { return appHandlers.contains(itemName); }
 
 bool standardEdit(const QString& name, QWidget* focus) {
     if (!isEditCommand(name) || !focus)
@@ -173,7 +172,6 @@ void quitApplication() {
         QCoreApplication::exit(0);
 }
 
-bool quitting() { return isQuitting; }
 bool hasQuit() { return quitDone; }
 void resetForTests() {
     isQuitting = false;

@@ -45,7 +45,6 @@ namespace Menus {
 using Handler = std::function<bool()>;
 void bindAppHandler(const QString& itemName, Handler handler);
 void clearAppHandlers();
-bool hasAppHandler(const QString& itemName);
 bool dispatch(const QString& itemName);
 // The standard Edit commands; false when no text widget has the focus.
 bool standardEdit(const QString& itemName, QWidget* focus);
@@ -55,7 +54,6 @@ bool standardEdit(const QString& itemName, QWidget* focus);
 // event loop. Asking again while quitting does nothing more.
 namespace Quit {
 void quitApplication();
-bool quitting();
 bool hasQuit();
 void resetForTests();
 } // namespace Quit

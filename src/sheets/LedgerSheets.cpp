@@ -28,9 +28,10 @@ LedgerSheet* LedgerInstance(bool income, int year) {
 }
 
 LedgerSheet* OpenLedger(bool income, int year) {
+    // Closed windows leave the registry, so only an open sheet can be found.
     for (AppWindow* window : WindowRegistry::all())
-        if (auto* sheet = qobject_cast<LedgerSheet*>(window); sheet && sheet->isIncome() == income &&
-                                                               sheet->yearNumber() == year && !sheet->isClosed())
+        if (auto* sheet = qobject_cast<LedgerSheet*>(window);
+            sheet && sheet->isIncome() == income && sheet->yearNumber() == year)
             return sheet;
     return nullptr;
 }
