@@ -5,6 +5,7 @@
 #include "control/CP.h"
 #include "core/App.h"
 #include "core/Globals.h"
+#include "platform/FieldStyle.h"
 #include "platform/Menus.h"
 #include "platform/MsgBox.h"
 #include "sheets/LedgerSheets.h"
@@ -115,9 +116,9 @@ double openSheetOnce(bool* ok) {
 }
 
 // The floor: a window of the sheet's size holding as many bare text fields as the sheet has controls.
-// With withTexts, the fields also hold the texts of the sheet's file: the same work less the sheet's
-// own, which shows how much of the difference is the drawing of the texts themselves.
-double openBareFieldsOnce(bool* ok, bool withTexts = false) {
+// With likeTheSheet, the fields also hold the texts of the sheet's file and draw their frames as the
+// sheet's cells do: the same work less the sheet's own.
+double openBareFieldsOnce(bool* ok, bool likeTheSheet = false) {
     const auto start = BenchSupport::Clock::now();
     auto* window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -125,8 +126,11 @@ double openBareFieldsOnce(bool* ok, bool withTexts = false) {
     for (int i = 0; i < SheetControls; ++i) {
         auto* field = new QLineEdit(window);
         field->setGeometry(20 + 55 * (i % 17), 20 + 22 * (i / 17), 55, 22);
-        if (withTexts && i < fullFields.size())
-            field->setText(fullFields.at(i));
+        if (likeTheSheet) {
+            FieldStyle::applyTo(field);
+            if (i < fullFields.size())
+                field->setText(fullFields.at(i));
+        }
     }
     window->show();
     PaintWatcher watcher(window);
@@ -143,7 +147,7 @@ void BM_SheetOpen(benchmark::State& state) {
     openSheetOnce(&ok);
     openBareFieldsOnce(&ok);
     openBareFieldsOnce(&ok, true);
-    BenchSupport::Samples sheet, bare, bareWithTexts;
+    BenchSupport::Samples sheet, bare, likeTheSheet;
     for (auto _ : state) {
         const bool sheetFirst = state.iterations() % 2 == 0;
         double sheetSeconds = 0.0;
@@ -151,7 +155,7 @@ void BM_SheetOpen(benchmark::State& state) {
         if (sheetFirst)
             sheetSeconds = openSheetOnce(&sheetOk);
         bare.add(openBareFieldsOnce(&bareOk));
-        bareWithTexts.add(openBareFieldsOnce(&textsOk, true));
+        likeTheSheet.add(openBareFieldsOnce(&textsOk, true));
         if (!sheetFirst)
             sheetSeconds = openSheetOnce(&sheetOk);
         if (!sheetOk || !bareOk || !textsOk) {
@@ -163,8 +167,8 @@ void BM_SheetOpen(benchmark::State& state) {
     }
     const std::string fields = QString::number(SheetControls).toStdString() + " bare QLineEdits in a 1000x663 window";
     BenchSupport::report(state, "opening a ledger sheet", sheet, {.maxRatio = 1.3}, fields, &bare);
-    BenchSupport::report(state, "opening a ledger sheet, against fields holding its texts", sheet, {},
-                         fields + " holding the sheet's texts", &bareWithTexts, "_texts");
+    BenchSupport::report(state, "opening a ledger sheet, like for like", sheet, {},
+                         fields + " holding the sheet's texts, framed as its cells are", &likeTheSheet, "_like");
 }
 BENCHMARK(BM_SheetOpen)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include "sheets/SheetCells.h"
 
+#include "platform/FieldStyle.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QValidator>
@@ -48,6 +50,8 @@ void styleAsLabelCell(QLineEdit* cell) {
 
 QLineEdit* newCell(QWidget* parent, CellKind kind, std::vector<QLineEdit*>& set) {
     auto* cell = new QLineEdit(parent);
+    // A sheet shows hundreds of fields: their frames come from a cache, with the same look.
+    FieldStyle::applyTo(cell);
     switch (kind) {
     case CellKind::Amount:
         cell->resize(55, 22);
