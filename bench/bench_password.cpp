@@ -56,6 +56,4 @@ BENCHMARK(BM_PasswordHash)->UseManualTime()->Iterations(9)->Unit(benchmark::kMil
 
 } // namespace
 
-int main(int argc, char** argv) {
-    return BenchSupport::runAll(argc, argv);
-}
+int main(int argc, char** argv) { return BenchSupport::runAll(argc, argv); }

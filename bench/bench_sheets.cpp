@@ -39,9 +39,7 @@ constexpr int SheetControls = 339;
 QString sheetFile;      // the full file of Income year 1, loaded by every opening
 QStringList fullFields; // its 325 fields
 
-void processDeferredDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void processDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // Lets what an iteration left behind (unmapping, deferred deletes, repaints) happen outside the timing.
 void settle() {

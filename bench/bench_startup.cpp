@@ -27,9 +27,7 @@ std::string domivoPath = DOMIVO_EXECUTABLE_PATH;
 std::string baselinePath = BASELINE_EXECUTABLE_PATH;
 constexpr int ShowTimeoutMs = 20000;
 
-int ignoreXError(Display*, XErrorEvent*) {
-    return 0;
-}
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 // Watches the root window for new top-level windows being mapped.
 class MapWatcher {

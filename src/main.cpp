@@ -1,7 +1,7 @@
+#include "Version.h"
 #include "control/MenuBars.h"
 #include "core/App.h"
 #include "core/Globals.h"
-#include "Version.h"
 
 #include <QApplication>
 

@@ -32,9 +32,9 @@ void CP::CreateControls() {
     static constexpr Place places[12] = {{0, 0},    {13, 75},  {107, 70}, {195, 70}, {282, 70}, {369, 70},
                                          {456, 70}, {550, 72}, {641, 72}, {732, 72}, {824, 72}, {916, 72}};
     using Handler = void (CP::*)();
-    static constexpr Handler handlers[12] = {nullptr,          &CP::RB1_Action, &CP::RB2_Action, &CP::RB3_Action,
-                                             &CP::RB4_Action,  &CP::RB5_Action, &CP::RB6_Action, &CP::RB7_Action,
-                                             &CP::RB8_Action,  &CP::RB9_Action, &CP::RB10_Action, &CP::RB11_Action};
+    static constexpr Handler handlers[12] = {nullptr,         &CP::RB1_Action, &CP::RB2_Action,  &CP::RB3_Action,
+                                             &CP::RB4_Action, &CP::RB5_Action, &CP::RB6_Action,  &CP::RB7_Action,
+                                             &CP::RB8_Action, &CP::RB9_Action, &CP::RB10_Action, &CP::RB11_Action};
     // RB6 is created last; the positions and the tab order still run left to right.
     static constexpr int creationOrder[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 6};
     for (int k : creationOrder) {

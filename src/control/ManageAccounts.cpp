@@ -2,8 +2,8 @@
 
 #include "control/CP.h"
 #include "core/Globals.h"
-#include "platform/Widgets.h"
 #include "platform/Convert.h"
+#include "platform/Widgets.h"
 #include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"
 
@@ -44,7 +44,8 @@ void ManageAccounts::CreateControls() {
     connect(m_add, &QPushButton::clicked, this, &ManageAccounts::AddAccount_Action);
     m_chooser = chooser(parent, "ComboBox1", {130, 101, 57, 20});
     connect(m_chooser, &QComboBox::editTextChanged, this, &ManageAccounts::ComboBox1_TextChanged);
-    m_label4 = Widgets::boldLabel(parent, "Label4", QStringLiteral("Select Account"), {16, 102, 115, 20}, Qt::AlignHCenter);
+    m_label4 =
+        Widgets::boldLabel(parent, "Label4", QStringLiteral("Select Account"), {16, 102, 115, 20}, Qt::AlignHCenter);
     // Below the visible area: it only takes the focus after each change of the chooser.
     m_sink = chooser(parent, "ComboBox2", {130, 188, 57, 20});
 }

@@ -36,7 +36,8 @@ void buildEditMenu(MenuBarModel* bar) {
 void buildLabelsMenu(MenuBarModel* bar, const QString& kind) {
     const QString menu = QStringLiteral("ParameterLabelsMenu");
     bar->addMenu(menu, QStringLiteral("Parameter Labels"));
-    bar->addItem(menu, QStringLiteral("ParameterLabelsCopy%1Labels").arg(kind), QStringLiteral("Copy %1 Labels").arg(kind));
+    bar->addItem(menu, QStringLiteral("ParameterLabelsCopy%1Labels").arg(kind),
+                 QStringLiteral("Copy %1 Labels").arg(kind));
     bar->addItem(menu, QStringLiteral("ParameterLabelsPaste%1Labels").arg(kind),
                  QStringLiteral("Paste %1 Labels").arg(kind));
 }
@@ -75,9 +76,11 @@ CPMenuBar::CPMenuBar() {
     buildFileMenu(this, FileItems::PrintAndQuit);
     buildEditMenu(this);
     addMenu(QStringLiteral("AccountsMenu"), QStringLiteral("Accounts"));
-    addItem(QStringLiteral("AccountsMenu"), QStringLiteral("AccountsManageAccounts"), QStringLiteral("Manage Accounts"));
+    addItem(QStringLiteral("AccountsMenu"), QStringLiteral("AccountsManageAccounts"),
+            QStringLiteral("Manage Accounts"));
     addMenu(QStringLiteral("CheckforUpdateMenu"), QStringLiteral("Check for Update"));
-    addItem(QStringLiteral("CheckforUpdateMenu"), QStringLiteral("CheckforUpdateCheckNow"), QStringLiteral("Check Now"));
+    addItem(QStringLiteral("CheckforUpdateMenu"), QStringLiteral("CheckforUpdateCheckNow"),
+            QStringLiteral("Check Now"));
     buildHelpMenu(this, true);
 }
 

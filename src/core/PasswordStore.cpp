@@ -44,8 +44,8 @@ QByteArray hash(const QString& password) {
         return {};
     const QByteArray secret = password.toLower().toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    const int rc = crypto_pwhash_str_alg(out, secret.constData(), secret.size(), OpsLimit, MemLimit,
-                                         crypto_pwhash_ALG_ARGON2ID13);
+    const int rc =
+        crypto_pwhash_str_alg(out, secret.constData(), secret.size(), OpsLimit, MemLimit, crypto_pwhash_ALG_ARGON2ID13);
     sodium_memzero(const_cast<char*>(secret.constData()), secret.size());
     return rc == 0 ? QByteArray(out) : QByteArray();
 }

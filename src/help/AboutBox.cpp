@@ -9,21 +9,13 @@
 #include <QPushButton>
 #include <QUrl>
 
-AboutBox* AboutBoxInstance() {
-    return instance<AboutBox>();
-}
+AboutBox* AboutBoxInstance() { return instance<AboutBox>(); }
 
-AboutBox::AboutBox() {
-    setWindowTitle(QStringLiteral("About..."));
-}
+AboutBox::AboutBox() { setWindowTitle(QStringLiteral("About...")); }
 
-void AboutBox::Layout() {
-    setContentSize(264, 258);
-}
+void AboutBox::Layout() { setContentSize(264, 258); }
 
-QString AboutBox::creditsText() {
-    return QStringLiteral("Developed by\rMartin Hale\r\rSr. Beta Tester\rAnna Ruiz");
-}
+QString AboutBox::creditsText() { return QStringLiteral("Developed by\rMartin Hale\r\rSr. Beta Tester\rAnna Ruiz"); }
 
 namespace {
 QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect geometry) {
@@ -81,18 +73,12 @@ void AboutBox::CreateControls() {
     setTabOrder(m_email, m_web);
 }
 
-void AboutBox::openControls() {
-    Label4_Open();
-}
+void AboutBox::openControls() { Label4_Open(); }
 
-void AboutBox::Label4_Open() {
-    m_version->setText(AppInstance()->LongVersion());
-}
+void AboutBox::Label4_Open() { m_version->setText(AppInstance()->LongVersion()); }
 
 void AboutBox::PushButton1_Action() {
     QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + Settings::ContactMailAddress));
 }
 
-void AboutBox::PushButton2_Action() {
-    QDesktopServices::openUrl(QUrl(Settings::WebSiteAddress));
-}
+void AboutBox::PushButton2_Action() { QDesktopServices::openUrl(QUrl(Settings::WebSiteAddress)); }

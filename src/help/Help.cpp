@@ -7,13 +7,9 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-Help* HelpInstance() {
-    return instance<Help>();
-}
+Help* HelpInstance() { return instance<Help>(); }
 
-Help::Help() {
-    setWindowTitle(QStringLiteral("Help"));
-}
+Help::Help() { setWindowTitle(QStringLiteral("Help")); }
 
 void Help::Layout() {
     setMenuBarModel(HelpMenuBarInstance());
@@ -38,9 +34,7 @@ void Help::CreateControls() {
     m_text->setPlainText(HelpText::text());
 }
 
-void Help::openControls() {
-    TextArea1_Open();
-}
+void Help::openControls() { TextArea1_Open(); }
 
 void Help::TextArea1_Open() {
     const QString text = m_text->toPlainText();

@@ -12,12 +12,6 @@ template <class W> void bringToFront(W* window) {
 }
 } // namespace
 
-void showHelpWindow() {
-    bringToFront(HelpInstance());
-}
-void showAboutBox() {
-    bringToFront(AboutBoxInstance());
-}
-void printHelp() {
-    PrintHelp::printHelp();
-}
+void showHelpWindow() { bringToFront(HelpInstance()); }
+void showAboutBox() { bringToFront(AboutBoxInstance()); }
+void printHelp() { PrintHelp::printHelp(); }

@@ -63,9 +63,7 @@ StyledTextPrinter::StyledTextPrinter(const QTextDocument& source, QPainter& pain
     std::sort(m_lines.begin(), m_lines.end());
 }
 
-StyledTextPrinter::~StyledTextPrinter() {
-    delete m_doc;
-}
+StyledTextPrinter::~StyledTextPrinter() { delete m_doc; }
 
 void StyledTextPrinter::drawBlock(qreal left, qreal top, qreal height) {
     if (m_done)

@@ -9,17 +9,11 @@
 #include <QPushButton>
 #include <QShortcut>
 
-selfTest* SelfTestInstance() {
-    return instance<selfTest>();
-}
+selfTest* SelfTestInstance() { return instance<selfTest>(); }
 
-selfTest::selfTest() {
-    setWindowTitle(QStringLiteral("Self Test"));
-}
+selfTest::selfTest() { setWindowTitle(QStringLiteral("Self Test")); }
 
-void selfTest::Layout() {
-    setContentSize(212, 102);
-}
+void selfTest::Layout() { setContentSize(212, 102); }
 
 void selfTest::CreateControls() {
     QWidget* parent = content();
@@ -36,13 +30,9 @@ void selfTest::CreateControls() {
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, m_button, &QPushButton::click);
 }
 
-void selfTest::openControls() {
-    Label2_Open();
-}
+void selfTest::openControls() { Label2_Open(); }
 
-void selfTest::Label2_Open() {
-    m_label2->setText(AppInstance()->LongVersion());
-}
+void selfTest::Label2_Open() { m_label2->setText(AppInstance()->LongVersion()); }
 
 void selfTest::PushButton1_Action() {
     // An Update window already open keeps its one request; a new check needs a new window.

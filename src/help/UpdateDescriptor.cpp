@@ -4,13 +4,9 @@
 
 namespace UpdateDescriptor {
 
-QString startTag(const QString& name) {
-    return QStringLiteral("<") + name + QStringLiteral(">");
-}
+QString startTag(const QString& name) { return QStringLiteral("<") + name + QStringLiteral(">"); }
 
-QString endTag(const QString& name) {
-    return QStringLiteral("</") + name + QStringLiteral(">");
-}
+QString endTag(const QString& name) { return QStringLiteral("</") + name + QStringLiteral(">"); }
 
 QString returnValue(const QString& content, const QString& name) {
     const QString start = startTag(name);
@@ -30,8 +26,6 @@ bool isCurrent(const QString& version, int major, int minor, int bug) {
            Convert::Val(Convert::field(fields, 3)) == bug;
 }
 
-bool isFree(const QString& value) {
-    return value.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
-}
+bool isFree(const QString& value) { return value.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0; }
 
 } // namespace UpdateDescriptor

@@ -20,13 +20,9 @@
 #include <QShortcut>
 #include <QUrl>
 
-updateWindow* UpdateWindowInstance() {
-    return instance<updateWindow>();
-}
+updateWindow* UpdateWindowInstance() { return instance<updateWindow>(); }
 
-updateWindow::updateWindow() {
-    setWindowTitle(QStringLiteral("Update"));
-}
+updateWindow::updateWindow() { setWindowTitle(QStringLiteral("Update")); }
 
 void updateWindow::Layout() {
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
@@ -73,9 +69,7 @@ void updateWindow::Event_Open() {
     connect(m_reply, &QNetworkReply::finished, this, &updateWindow::hp_Finished);
 }
 
-void updateWindow::Event_Close() {
-    stopRequest();
-}
+void updateWindow::Event_Close() { stopRequest(); }
 
 // The request belongs to the window: whatever arrives after the window has closed goes unheard.
 void updateWindow::stopRequest() {
@@ -189,22 +183,14 @@ void updateWindow::hp_Error(int code) {
     cp->activateWindow();
 }
 
-void updateWindow::PushButton1_Action() {
-    close();
-}
+void updateWindow::PushButton1_Action() { close(); }
 
-QString updateWindow::startTag(const QString& name) {
-    return UpdateDescriptor::startTag(name);
-}
+QString updateWindow::startTag(const QString& name) { return UpdateDescriptor::startTag(name); }
 
-QString updateWindow::endTag(const QString& name) {
-    return UpdateDescriptor::endTag(name);
-}
+QString updateWindow::endTag(const QString& name) { return UpdateDescriptor::endTag(name); }
 
 QString updateWindow::returnValue(const QString& content, const QString& name) {
     return UpdateDescriptor::returnValue(content, name);
 }
 
-QString updateWindow::downloadAddress() {
-    return Settings::WebSiteAddress + QStringLiteral("/download");
-}
+QString updateWindow::downloadAddress() { return Settings::WebSiteAddress + QStringLiteral("/download"); }

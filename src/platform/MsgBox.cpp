@@ -86,7 +86,8 @@ Button showDialog(const Dialog& dialog) {
     QAbstractButton* action = box.addButton(dialog.actionCaption, QMessageBox::AcceptRole);
     QAbstractButton* alternate =
         dialog.alternateVisible ? box.addButton(dialog.alternateCaption, QMessageBox::ActionRole) : nullptr;
-    QAbstractButton* cancel = dialog.cancelVisible ? box.addButton(dialog.cancelCaption, QMessageBox::RejectRole) : nullptr;
+    QAbstractButton* cancel =
+        dialog.cancelVisible ? box.addButton(dialog.cancelCaption, QMessageBox::RejectRole) : nullptr;
     box.setDefaultButton(qobject_cast<QPushButton*>(action));
     box.exec();
     QAbstractButton* pressed = box.clickedButton();

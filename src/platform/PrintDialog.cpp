@@ -39,7 +39,5 @@ void setSubstitute(Substitute replacement) {
     asked = 0;
 }
 
-int timesAsked() {
-    return asked;
-}
+int timesAsked() { return asked; }
 } // namespace PrintDialog

@@ -3,9 +3,9 @@
 #include "control/CP.h"
 #include "control/MenuBars.h"
 #include "core/Globals.h"
-#include "platform/Widgets.h"
 #include "platform/Convert.h"
 #include "platform/MsgBox.h"
+#include "platform/Widgets.h"
 #include "sheets/Screenshots.h"
 #include "sheets/SheetCells.h"
 #include "sheets/SheetFiles.h"
@@ -18,12 +18,35 @@
 
 Account* AccountInstance() { return instance<Account>(); }
 
-const std::array<const char*, 29> Account::DefaultLabels = {
-    "Investor #1:", " %",           "Investor #2:",   "%",                  "Investor #3:", " %",
-    "Investor #4:", " %",           "Property Address:", "Rent Start:",     "Rent Late:",   "Tenant:",
-    "2nd Adult:",   "Others:",      "Pets:",          "Tel #s:",            "Email Add:",   "Cell #s:",
-    "Spare",        "Auto Tag:",    "Driver Lic:",    "Tenant SSN:",        "2nd Adult SSN:", "Emergency Contact:",
-    "Tel #:",       "Relationship:", "Spare",         "Spare",              "Notes:"};
+const std::array<const char*, 29> Account::DefaultLabels = {"Investor #1:",
+                                                            " %",
+                                                            "Investor #2:",
+                                                            "%",
+                                                            "Investor #3:",
+                                                            " %",
+                                                            "Investor #4:",
+                                                            " %",
+                                                            "Property Address:",
+                                                            "Rent Start:",
+                                                            "Rent Late:",
+                                                            "Tenant:",
+                                                            "2nd Adult:",
+                                                            "Others:",
+                                                            "Pets:",
+                                                            "Tel #s:",
+                                                            "Email Add:",
+                                                            "Cell #s:",
+                                                            "Spare",
+                                                            "Auto Tag:",
+                                                            "Driver Lic:",
+                                                            "Tenant SSN:",
+                                                            "2nd Adult SSN:",
+                                                            "Emergency Contact:",
+                                                            "Tel #:",
+                                                            "Relationship:",
+                                                            "Spare",
+                                                            "Spare",
+                                                            "Notes:"};
 
 namespace {
 struct Row {
@@ -31,13 +54,13 @@ struct Row {
 };
 // Label k and data field k share a top; label 28 ("Notes:") has the notes area below it.
 constexpr Row rows[29] = {
-    {20, 20, 103, 122, 298},  {432, 20, 30, 461, 40},   {514, 20, 90, 603, 298},  {912, 20, 30, 941, 40},
-    {20, 58, 103, 122, 298},  {432, 58, 30, 461, 40},   {514, 58, 90, 603, 298},  {912, 58, 30, 941, 40},
-    {20, 96, 194, 212, 769},  {20, 134, 103, 122, 366}, {500, 134, 103, 602, 379}, {20, 172, 103, 122, 366},
-    {500, 172, 103, 602, 379}, {20, 210, 103, 122, 859}, {20, 248, 103, 122, 859}, {20, 286, 103, 122, 366},
-    {500, 286, 103, 602, 379}, {20, 322, 103, 122, 366}, {500, 322, 103, 602, 379}, {20, 360, 103, 122, 366},
-    {500, 360, 103, 602, 379}, {20, 400, 103, 122, 366}, {500, 400, 108, 607, 374}, {21, 436, 150, 170, 303},
-    {485, 436, 53, 537, 196},  {744, 436, 101, 844, 137}, {21, 476, 103, 123, 330}, {465, 476, 103, 567, 414},
+    {20, 20, 103, 122, 298},   {432, 20, 30, 461, 40},    {514, 20, 90, 603, 298},   {912, 20, 30, 941, 40},
+    {20, 58, 103, 122, 298},   {432, 58, 30, 461, 40},    {514, 58, 90, 603, 298},   {912, 58, 30, 941, 40},
+    {20, 96, 194, 212, 769},   {20, 134, 103, 122, 366},  {500, 134, 103, 602, 379}, {20, 172, 103, 122, 366},
+    {500, 172, 103, 602, 379}, {20, 210, 103, 122, 859},  {20, 248, 103, 122, 859},  {20, 286, 103, 122, 366},
+    {500, 286, 103, 602, 379}, {20, 322, 103, 122, 366},  {500, 322, 103, 602, 379}, {20, 360, 103, 122, 366},
+    {500, 360, 103, 602, 379}, {20, 400, 103, 122, 366},  {500, 400, 108, 607, 374}, {21, 436, 150, 170, 303},
+    {485, 436, 53, 537, 196},  {744, 436, 101, 844, 137}, {21, 476, 103, 123, 330},  {465, 476, 103, 567, 414},
     {20, 514, 151, 0, 0}};
 constexpr int FieldCount = 58; // 28 data fields, the notes, 29 labels
 } // namespace

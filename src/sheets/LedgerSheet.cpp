@@ -193,9 +193,9 @@ void LedgerSheet::writeLedger() {
     fields << m_annual[1]->text();
     QString error;
     if (!SheetFiles::save(path, fields, false, &error))
-        MsgBox::message(QStringLiteral("File could not be created!"),
-                        QStringLiteral("%1\n%2\nThe previous file was left as it was.")
-                            .arg(QDir::toNativeSeparators(path), error));
+        MsgBox::message(
+            QStringLiteral("File could not be created!"),
+            QStringLiteral("%1\n%2\nThe previous file was left as it was.").arg(QDir::toNativeSeparators(path), error));
 }
 
 void LedgerSheet::Screenshot_Action() { MakeScreenshotNow(); }

@@ -58,7 +58,7 @@ private:
     const bool m_income;
     const int m_year;
     bool m_setupComplete = false;
-    bool m_built = false;   // false for a sheet created while the open sheets were being closed
+    bool m_built = false;    // false for a sheet created while the open sheets were being closed
     bool m_keepFile = false; // the file could not be read: never overwrite it
     // Index 0 of each set stands for the set's template and holds no widget.
     std::vector<QLineEdit*> m_annual, m_sum, m_normal, m_parameter;

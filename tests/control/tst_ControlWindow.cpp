@@ -15,9 +15,7 @@
 
 namespace {
 
-QString prefsPath(const TestEnv& env) {
-    return env.prefsFolder() + QStringLiteral("/domivo.txt");
-}
+QString prefsPath(const TestEnv& env) { return env.prefsFolder() + QStringLiteral("/domivo.txt"); }
 
 void setYears(const QStringList& labels) {
     for (int k = 1; k <= 5; ++k)

@@ -20,13 +20,8 @@ namespace {
 const QString AdoptQuestion = QStringLiteral("I don't see a password on file.  Do you want to use this password?");
 const QString Incorrect = QStringLiteral("Incorrect password.  I must quit.");
 
-
-QString passwordPath(const TestEnv& env) {
-    return env.prefsFolder() + QStringLiteral("/.CRKYQRYNSH.txt");
-}
-QString prefsPath(const TestEnv& env) {
-    return env.prefsFolder() + QStringLiteral("/domivo.txt");
-}
+QString passwordPath(const TestEnv& env) { return env.prefsFolder() + QStringLiteral("/.CRKYQRYNSH.txt"); }
+QString prefsPath(const TestEnv& env) { return env.prefsFolder() + QStringLiteral("/domivo.txt"); }
 
 // The earlier form of the password file: the password Base64-encoded four times.
 QByteArray earlierForm(const QByteArray& password) {
@@ -47,9 +42,7 @@ void retype(PasswordWindow* w, const QString& text) {
     typePassword(w, text);
 }
 
-void clickEnter(PasswordWindow* w) {
-    QTest::mouseClick(w->Enter(), Qt::LeftButton);
-}
+void clickEnter(PasswordWindow* w) { QTest::mouseClick(w->Enter(), Qt::LeftButton); }
 
 QStringList shownTexts() {
     QStringList out;
@@ -66,9 +59,7 @@ bool accepted(PasswordWindow* w) {
            openWindow<PasswordWindow>() == w && !Quit::hasQuit();
 }
 
-bool isOneLine(const QByteArray& file) {
-    return file.endsWith('\n') && file.count('\n') == 1 && !file.contains('\r');
-}
+bool isOneLine(const QByteArray& file) { return file.endsWith('\n') && file.count('\n') == 1 && !file.contains('\r'); }
 } // namespace
 
 class TestPassword : public QObject {

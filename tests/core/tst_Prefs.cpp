@@ -10,13 +10,9 @@
 
 namespace {
 
-QStringList years() {
-    return {Year1, Year2, Year3, Year4, Year5};
-}
+QStringList years() { return {Year1, Year2, Year3, Year4, Year5}; }
 
-QString prefsPath(const TestEnv& env) {
-    return env.prefsFolder() + QStringLiteral("/domivo.txt");
-}
+QString prefsPath(const TestEnv& env) { return env.prefsFolder() + QStringLiteral("/domivo.txt"); }
 
 const QStringList noYears{"", "", "", "", ""};
 } // namespace

@@ -60,9 +60,7 @@ QStringList stylingProblems(const QTextEdit* area) {
     return problems;
 }
 
-QString displayedHelpText() {
-    return HelpText::text().replace(u'\r', u'\n');
-}
+QString displayedHelpText() { return HelpText::text().replace(u'\r', u'\n'); }
 
 int openHelpWindows() {
     int count = 0;

@@ -107,9 +107,7 @@ struct Web {
     }
 };
 
-QString versionText(int major, int minor, int bug) {
-    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(bug);
-}
+QString versionText(int major, int minor, int bug) { return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(bug); }
 
 QString dialogText(const QString& version, bool free) {
     return QStringLiteral("Version ") + version + QStringLiteral(" is now available. (You are using version ") +
@@ -142,9 +140,7 @@ void checkForUpdates() {
 }
 
 // Until the Update window has closed or shown a box.
-void waitForOutcome() {
-    QTRY_VERIFY_WITH_TIMEOUT(!openWindow<updateWindow>() || !MsgBox::shown().isEmpty(), 3000);
-}
+void waitForOutcome() { QTRY_VERIFY_WITH_TIMEOUT(!openWindow<updateWindow>() || !MsgBox::shown().isEmpty(), 3000); }
 
 // Turns message boxes into real, modal ones for one test.
 struct RealBoxes {

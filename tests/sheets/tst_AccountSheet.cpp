@@ -19,7 +19,6 @@
 #include <QTest>
 #include <QTextEdit>
 
-
 namespace {
 
 // The labels a new account starts with, in order 0 to 28.
@@ -53,12 +52,8 @@ const QStringList defaultLabels = {"Investor #1:",
                                    "Spare",
                                    "Notes:"};
 
-QString accountFolder(const TestEnv& env) {
-    return env.prefsFolder() + QStringLiteral("/Domivo/1");
-}
-QString accountFile(const TestEnv& env) {
-    return accountFolder(env) + QStringLiteral("/Account");
-}
+QString accountFolder(const TestEnv& env) { return env.prefsFolder() + QStringLiteral("/Domivo/1"); }
+QString accountFile(const TestEnv& env) { return accountFolder(env) + QStringLiteral("/Account"); }
 
 // The file's bytes for the given fields: every field followed by a TAB, then scrambled.
 QByteArray accountBytes(const QStringList& fields) {
@@ -96,7 +91,6 @@ void closeSheet(Account* sheet) {
     sheet->close();
     processDeferredDeletes();
 }
-
 
 } // namespace
 

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-
 namespace {
 
 constexpr int FieldCount = 325;

@@ -18,9 +18,7 @@ public:
     using LedgerSheet::Layout;
 };
 
-QString ledgerFile(const TestEnv& env) {
-    return env.prefsFolder() + QStringLiteral("/Domivo/1/Income/2026");
-}
+QString ledgerFile(const TestEnv& env) { return env.prefsFolder() + QStringLiteral("/Domivo/1/Income/2026"); }
 
 void useAccount1() {
     AccountNum = 1;

@@ -40,7 +40,6 @@ public slots:
     }
 };
 
-
 QString screenshotFolder(const TestEnv& env) { return env.documentsFolder() + QStringLiteral("/Domivo"); }
 
 // Every JPEG anywhere below the temporary home.
@@ -286,9 +285,12 @@ private slots:
     void failures_data() {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("detailPart");
-        QTest::newRow("a file where the folder should be") << "folder" << "cannot be created";
-        QTest::newRow("the disk refuses the bytes") << "write" << "Domivo Account 1 Expense 2026 1.jpg";
-        QTest::newRow("a year label that would leave the folder") << "label" << "year label";
+        QTest::newRow("a file where the folder should be") << "folder"
+                                                           << "cannot be created";
+        QTest::newRow("the disk refuses the bytes") << "write"
+                                                    << "Domivo Account 1 Expense 2026 1.jpg";
+        QTest::newRow("a year label that would leave the folder") << "label"
+                                                                  << "year label";
     }
     void failures() {
         QFETCH(QString, failure);

@@ -13,7 +13,7 @@ public:
     ~TestEnv();
 
     QString home() const;
-    QString prefsFolder() const;    // $HOME/.config
+    QString prefsFolder() const;     // $HOME/.config
     QString documentsFolder() const; // $HOME/Documents
     // Closes all windows, lets deferred deletes run; returns problems found ("" when none).
     QString finish();
