@@ -79,7 +79,7 @@ QPixmap FieldStyle::panel(const QStyleOption* option, QPainter* painter, const Q
 
     // Everything the panel is drawn from: size, state, frame, direction, pixel ratio, colours.
     QByteArray key;
-    key.reserve(32 + 4 * QPalette::NColorRoles);
+    key.reserve(64 + int(sizeof(QRgba64)) * QPalette::NColorRoles);
     const auto add = [&key](auto value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
     add(size.width());
     add(size.height());
