@@ -8,6 +8,7 @@
 #include "platform/Menus.h"
 #include "platform/MsgBox.h"
 #include "platform/SafeFile.h"
+#include "platform/Widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,13 +25,10 @@ void PasswordWindow::Layout() {
 }
 
 void PasswordWindow::CreateControls() {
-    QFont bold = font();
-    bold.setBold(true);
-
     m_caption = new QLabel(QStringLiteral("Password:"), content());
     m_caption->setObjectName(QStringLiteral("StaticText1"));
     m_caption->setGeometry(20, 45, 72, 20);
-    m_caption->setFont(bold);
+    Widgets::setBold(m_caption);
 
     m_password = new QLineEdit(content());
     m_password->setObjectName(QStringLiteral("ThisPassword"));
@@ -45,7 +43,7 @@ void PasswordWindow::CreateControls() {
     m_enter = new QPushButton(QStringLiteral("Enter"), content());
     m_enter->setObjectName(QStringLiteral("Enter"));
     m_enter->setGeometry(250, 45, 80, 20);
-    m_enter->setFont(bold);
+    Widgets::setBold(m_enter);
     m_enter->setEnabled(false);
     m_enter->setAutoDefault(false);
     connect(m_enter, &QPushButton::clicked, this, &PasswordWindow::Enter_Action);
@@ -53,7 +51,7 @@ void PasswordWindow::CreateControls() {
     m_hint = new QLabel(QStringLiteral("8 - 12 characters"), content());
     m_hint->setObjectName(QStringLiteral("StaticText2"));
     m_hint->setGeometry(93, 20, 145, 20);
-    m_hint->setFont(bold);
+    Widgets::setBold(m_hint);
     m_hint->setAlignment(Qt::AlignCenter);
 
     setTabOrder(m_password, m_enter);

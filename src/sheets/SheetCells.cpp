@@ -1,6 +1,7 @@
 #include "sheets/SheetCells.h"
 
 #include "platform/FieldStyle.h"
+#include "platform/Widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -8,12 +9,6 @@
 
 namespace SheetCells {
 namespace {
-QFont boldFont() {
-    QFont font;
-    font.setBold(true);
-    return font;
-}
-
 // Amounts: at most six digits, nothing else, whether typed or pasted. A plain check rather than
 // a regular expression: it runs for each of the 288 cells as a sheet loads.
 class AmountValidator : public QValidator {
@@ -40,8 +35,7 @@ void setText(QLineEdit* cell, const QString& text) {
 }
 
 void styleAsLabelCell(QLineEdit* cell) {
-    static const QFont bold = boldFont();
-    cell->setFont(bold);
+    Widgets::setBold(cell);
     QPalette palette = cell->palette();
     palette.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0x66));
     palette.setColor(QPalette::Text, Qt::black);
@@ -83,9 +77,8 @@ QLineEdit* newCell(QWidget* parent, CellKind kind, std::vector<QLineEdit*>& set)
 }
 
 QLabel* newLabel(QWidget* parent, LabelKind kind, std::vector<QLabel*>& set) {
-    static const QFont bold = boldFont();
     auto* label = new QLabel(parent);
-    label->setFont(bold);
+    Widgets::setBold(label);
     if (kind == LabelKind::MonthHeading) {
         label->resize(55, 22);
         label->setAlignment(Qt::AlignCenter);
