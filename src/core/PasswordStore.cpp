@@ -1,5 +1,6 @@
 #include "core/PasswordStore.h"
 
+#include "core/PhcString.h"
 #include "core/Settings.h"
 #include "platform/Folders.h"
 
@@ -15,6 +16,10 @@ bool sodiumReady() {
 
 bool matchesCurrent(const QByteArray& stored, const QString& password) {
     if (!sodiumReady() || stored.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    // The line names its own cost: refuse one that would freeze the program, without computing.
+    const std::optional<PhcString::Params> params = PhcString::parse(stored);
+    if (!params || !PhcString::withinBounds(*params))
         return false;
     const QByteArray secret = password.toLower().toUtf8();
     // crypto_pwhash_str_verify wants a zero-terminated string.

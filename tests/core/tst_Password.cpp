@@ -19,6 +19,8 @@
 namespace {
 const QString AdoptQuestion = QStringLiteral("I don't see a password on file.  Do you want to use this password?");
 const QString Incorrect = QStringLiteral("Incorrect password.  I must quit.");
+const QString CannotRead = QStringLiteral("The password file cannot be read.  I must quit.");
+const QString CannotStore = QStringLiteral("The password cannot be stored.  I must quit.");
 
 QString passwordPath(const TestEnv& env) { return env.prefsFolder() + QStringLiteral("/.CRKYQRYNSH.txt"); }
 QString prefsPath(const TestEnv& env) { return env.prefsFolder() + QStringLiteral("/domivo.txt"); }
@@ -155,6 +157,19 @@ private slots:
         QTest::newRow("not Base64") << QByteArray("s!cret*123\n") << QStringLiteral("secret123");
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("secret123");
         QTest::newRow("only a line end") << QByteArray("\r\n") << QStringLiteral("secret123");
+        // Right hashes of "secret123" whose cost lies beyond what the gate computes.
+        QTest::newRow("33 passes") << QByteArray("$argon2id$v=19$m=8,t=33,p=1$cGFzc3NhbHRwYXNzc2FsdA$"
+                                                 "BkQ2mneDGmwDu37sL4qGQaqgHem3lRI3deoCtcM3Iho\n")
+                                   << QStringLiteral("secret123");
+        QTest::newRow("65 lanes") << QByteArray("$argon2id$v=19$m=520,t=1,p=65$bGFuZXNhbHRsYW5lc2FsdA$"
+                                                "z5O5PvLMBr76s43tx9BGdYiq/nVYmxNeOpOvd+TmxFQ\n")
+                                  << QStringLiteral("secret123");
+        QTest::newRow("1 GiB, three passes") << QByteArray("$argon2id$v=19$m=1048576,t=3,p=1$d29ya3NhbHR3b3Jrc2FsdA$"
+                                                           "dRrzKAZUCtvEItqy6I8Z79cKNRP+A1NzThaQQE5lT7w\n")
+                                             << QStringLiteral("secret123");
+        QTest::newRow("just over 1 GiB") << QByteArray("$argon2id$v=19$m=1049600,t=1,p=1$bWVtb3NhbHRtZW1vc2FsdA$"
+                                                       "GRHf6wzb6b2XyCfu28jSuqIdkOzKvzT285LWhGzb/IA\n")
+                                         << QStringLiteral("secret123");
     }
     void refuse() {
         QFETCH(QByteArray, file);
@@ -172,6 +187,35 @@ private slots:
         // The Control Window never opened, so the quit wrote no main data file.
         QVERIFY(!QFileInfo::exists(prefsPath(env)));
         QVERIFY(WindowRegistry::all().isEmpty());
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // Lines written by other Argon2 tools, with their usual costs, let the user in unchanged.
+    void otherToolsLinesAccepted_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("argon2id, 3 passes over 64 MiB, 4 lanes")
+            << QByteArray("$argon2id$v=19$m=65536,t=3,p=4$c29tZXNhbHRzb21lc2FsdA$"
+                          "ovJUqrH/Q147Vm3jmqMWRdM5wduk5L6UUrj7etJCdgI");
+        QTest::newRow("argon2i") << QByteArray("$argon2i$v=19$m=32768,t=3,p=1$b3RoZXJzYWx0b3RoZXJzYQ$"
+                                               "NxYbpERdyLCg3DGO01cM5OztwdA50kadrjadm+Kq2pc");
+        QTest::newRow("the least cost") << QByteArray("$argon2id$v=19$m=8,t=1,p=1$dGlueXNhbHR0aW55c2FsdA$"
+                                                      "hzeJtfScwthNzvAmAVpM44tM/WHigm3RU9d/0uT4RPw");
+        QTest::newRow("32 passes") << QByteArray("$argon2id$v=19$m=8,t=32,p=1$ZWRnZXNhbHRlZGdlc2FsdA$"
+                                                 "3nBuuDWxcZFp7ACEtnTK3BOwyClBC4gYgmdxJ1T8ozQ");
+        QTest::newRow("64 lanes") << QByteArray("$argon2id$v=19$m=512,t=1,p=64$ZWRnZWxhbmVlZGdlbGFuZQ$"
+                                                "upHYNwOmJzriqcyizP7Abhhh8W1KPJ+nFq0dIZcgokM");
+    }
+    void otherToolsLinesAccepted() {
+        QFETCH(QByteArray, line);
+        TestEnv env;
+        const QByteArray file = line + '\n';
+        TestFiles::writeAll(passwordPath(env), file);
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, QStringLiteral("Secret123"));
+        clickEnter(w);
+        QCOMPARE(shownTexts(), QStringList());
+        QVERIFY(accepted(w));
+        QCOMPARE(TestFiles::readAll(passwordPath(env)), file);
         QCOMPARE(env.finish(), QString());
     }
 
@@ -264,9 +308,7 @@ private slots:
         typePassword(w, QStringLiteral("Secret123"));
         MsgBox::setNextAnswer(MsgBox::Button::Ok);
         clickEnter(w);
-        QCOMPARE(MsgBox::shown().size(), 1);
-        QVERIFY(!MsgBox::shown().first().text.isEmpty());
-        QVERIFY(MsgBox::shown().first().text != Incorrect);
+        QCOMPARE(shownTexts(), QStringList{CannotRead});
         QVERIFY(Quit::hasQuit());
         if (folderIsFile)
             QCOMPARE(TestFiles::readAll(env.prefsFolder()), QByteArray("x"));
@@ -286,9 +328,7 @@ private slots:
             FileSizeLimit limit(10);
             clickEnter(w);
         }
-        QCOMPARE(MsgBox::shown().size(), 2);
-        QCOMPARE(MsgBox::shown().at(0).text, AdoptQuestion);
-        QVERIFY(MsgBox::shown().at(1).text != Incorrect);
+        QCOMPARE(shownTexts(), (QStringList{AdoptQuestion, CannotStore}));
         QVERIFY(Quit::hasQuit());
         // Not adopted: no password file, no Control Window (whose close would write the main data file).
         QCOMPARE(QDir(env.prefsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
