@@ -1,6 +1,7 @@
 #include "Version.h"
 #include "control/MenuBars.h"
 #include "core/App.h"
+#include "core/AppIcon.h"
 #include "core/Globals.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     application.setApplicationName(QStringLiteral("Domivo"));
     application.setApplicationVersion(QString::fromLatin1(Version::ShortText));
     application.setQuitOnLastWindowClosed(false);
+    application.setWindowIcon(appIcon());
 
     CreateAppObject();
     BindAppMenuHandlers();

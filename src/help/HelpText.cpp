@@ -43,8 +43,8 @@ const std::array<std::pair<const char*, const char*>, 13> sections{{
                "on systems that show one there."},
     {"Idea Credit:", "Thanks to Clara Mendel, who had the idea for Domivo and suggested that it could track income "
                      "and expenses for many other purposes as well."},
-    {"Icon Credit:", "The icon picture is copyright Tomas Lind, from his Household Icons collection, used "
-                     "with permission."},
+    {"Icon Credit:", "The icon picture, a ledger sheet with a gold coin, was drawn for Domivo by its developers "
+                     "and comes with Domivo's own source files."},
 }};
 } // namespace
 

@@ -1,17 +1,22 @@
 #include "TestEnv.h"
 #include "TestMain.h"
 
+#include "core/AppIcon.h"
 #include "core/PasswordStore.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <sys/stat.h>
 
 namespace {
@@ -122,6 +127,40 @@ bool clickAt(const QString& window, int x, int y) {
     return ok;
 }
 
+// The icons a window offers its window manager (_NET_WM_ICON), by size; empty when it offers none.
+QMap<int, QImage> windowIcons(const QString& window) {
+    QMap<int, QImage> icons;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return icons;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(display, Window(window.toULong()), XInternAtom(display, "_NET_WM_ICON", False), 0, 1L << 24,
+                           False, XA_CARDINAL, &type, &format, &count, &after, &data);
+    if (status == Success && data && format == 32) {
+        // Each icon: width, height, then its ARGB pixels row by row (one long each).
+        const long* values = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i + 2 <= count;) {
+            const int width = int(values[i]), height = int(values[i + 1]);
+            i += 2;
+            if (width <= 0 || height <= 0 || count - i < (unsigned long)(width)*height)
+                break;
+            QImage image(width, height, QImage::Format_ARGB32);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    image.setPixel(x, y, uint(values[i++]));
+            icons.insert(width, image);
+        }
+    }
+    if (data)
+        XFree(data);
+    XCloseDisplay(display);
+    return icons;
+}
+
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -223,6 +262,26 @@ private slots:
         QCOMPARE(fields.at(288 + 24 + 1 - 1), QStringLiteral("0"));
         QCOMPARE(fields.at(288 + 24 + 2 - 1), QStringLiteral("1234"));
         QCOMPARE(fields.at(325 - 1), QStringLiteral("1234"));
+    }
+
+    // The program's windows carry its own icon: the window manager is offered the picture at
+    // the usual sizes, each as the icon itself draws it.
+    void windowsCarryTheProgramIcon() {
+        const QString executable = qEnvironmentVariable("DOMIVO_EXECUTABLE");
+        QVERIFY(!executable.isEmpty());
+        QTemporaryDir home;
+        Program program;
+        QVERIFY2(program.start(executable, home.path()), qPrintable(program.process().errorString()));
+        const QString passwordWindow = program.waitForWindow(QStringLiteral("^Domivo$"));
+        QVERIFY2(!passwordWindow.isEmpty(), qPrintable("the password window did not appear\n" + program.output()));
+
+        const QMap<int, QImage> icons = windowIcons(passwordWindow);
+        for (int size : {16, 32, 64}) {
+            QVERIFY2(icons.contains(size), qPrintable(QStringLiteral("no %1 px icon").arg(size)));
+            const QImage expected = appIcon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(icons.value(size), expected);
+        }
+        // Nothing was entered and nothing is kept: the program is simply ended when the test ends.
     }
 };
 

@@ -113,6 +113,8 @@ private slots:
         QVERIFY(
             lines.at(9 * 3 + 1).endsWith(QLatin1String("Zoom must not be used for this feature to work properly.")));
         QVERIFY(text.contains(QLatin1String("Domivo")));
+        // The program's icon is its own picture, and the credit says so.
+        QVERIFY(lines.at(12 * 3 + 1).contains(QLatin1String("drawn for Domivo by its developers")));
     }
 
     void windowAndStyling() {

@@ -1,0 +1,3 @@
+#include "core/AppIcon.h"
+
+QIcon appIcon() { return QIcon(QStringLiteral(":/domivo.svg")); }
