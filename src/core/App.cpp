@@ -147,6 +147,8 @@ void BindAppMenuHandlers() {
         {"ParameterLabelsCopyExpenseLabels", &App::ParameterLabelsCopyExpenseLabels_Action},
         {"ParameterLabelsPasteExpenseLabels", &App::ParameterLabelsPasteExpenseLabels_Action},
     };
-    for (const auto& [name, handler] : bindings)
-        Menus::bindAppHandler(QString::fromLatin1(name), [handler] { return (AppInstance()->*handler)(); });
+    for (const auto& binding : bindings) {
+        const Handler handler = binding.second;
+        Menus::bindAppHandler(QString::fromLatin1(binding.first), [handler] { return (AppInstance()->*handler)(); });
+    }
 }
