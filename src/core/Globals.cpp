@@ -57,6 +57,11 @@ bool readDirectives(const QString& path) {
     QByteArray bytes;
     if (SafeFile::read(path, &bytes, nullptr) != SafeFile::ReadResult::Ok)
         return false;
+    parseDirectives(bytes);
+    return true;
+}
+
+void parseDirectives(const QByteArray& bytes) {
     const QString text = QString::fromUtf8(bytes);
     qsizetype pos = 0;
     const qsizetype size = text.size();
@@ -71,7 +76,7 @@ bool readDirectives(const QString& path) {
             ++pos;
 
         if (line.isEmpty() || (line[0] != u'#' && line[0] != u'\''))
-            return true;
+            return;
         if (line[0] == u'\'')
             continue;
         const qsizetype blank = line.indexOf(u' ');
@@ -79,22 +84,25 @@ bool readDirectives(const QString& path) {
             continue;
         directives.append({line.mid(1, blank - 1).toLower(), line.mid(blank + 1)});
     }
-    return true;
+}
+
+void applyDirectives() {
+    for (qsizetype i = 1; i < directives.size(); ++i) {
+        const directiveClass& d = directives.at(i);
+        if (d.name == QLatin1String("accountnum"))
+            AccountNum = Convert::ValInt32(d.text);
+        else if (d.name == QLatin1String("accounttotal"))
+            AccountTotal = Convert::ValInt32(d.text);
+        else
+            for (int k = 1; k <= 5; ++k)
+                if (d.name == QStringLiteral("year%1").arg(k))
+                    YearLabel(k) = d.text;
+    }
 }
 
 void getPrefs() {
     if (readDirectives(prefsFilePath())) {
-        for (qsizetype i = 1; i < directives.size(); ++i) {
-            const directiveClass& d = directives.at(i);
-            if (d.name == QLatin1String("accountnum"))
-                AccountNum = Convert::ValInt32(d.text);
-            else if (d.name == QLatin1String("accounttotal"))
-                AccountTotal = Convert::ValInt32(d.text);
-            else
-                for (int k = 1; k <= 5; ++k)
-                    if (d.name == QStringLiteral("year%1").arg(k))
-                        YearLabel(k) = d.text;
-        }
+        applyDirectives();
         return;
     }
     const int year = Clock::now().date().year();
@@ -104,14 +112,18 @@ void getPrefs() {
         YearLabel(k) = Convert::Str(year + k - 1);
 }
 
-bool savePrefs() {
-    const QString path = prefsFilePath();
-    if (path.isEmpty())
-        return false;
+QByteArray prefsText() {
     QString text;
     text += QStringLiteral("#AccountNum ") + Convert::Str(AccountNum) + u'\n';
     text += QStringLiteral("#AccountTotal ") + Convert::Str(AccountTotal) + u'\n';
     for (int k = 1; k <= 5; ++k)
         text += QStringLiteral("#Year%1 ").arg(k) + YearLabel(k) + u'\n';
-    return SafeFile::write(path, text.toUtf8(), nullptr);
+    return text.toUtf8();
+}
+
+bool savePrefs() {
+    const QString path = prefsFilePath();
+    if (path.isEmpty())
+        return false;
+    return SafeFile::write(path, prefsText(), nullptr);
 }

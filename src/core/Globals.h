@@ -37,6 +37,12 @@ void resetGlobals();
 // The main data file "domivo.txt" in the preferences folder.
 QString prefsFilePath();
 bool readDirectives(const QString& path);
+// The entries of the main data file's bytes, appended to directives.
+void parseDirectives(const QByteArray& bytes);
+// Sets the values that directives name, in file order (the last entry of a key wins).
+void applyDirectives();
 void getPrefs();
+// The seven lines that savePrefs writes.
+QByteArray prefsText();
 // Returns false when the file could not be written; the previous file is then untouched.
 bool savePrefs();

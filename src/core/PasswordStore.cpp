@@ -55,6 +55,8 @@ QByteArray hash(const QString& password) {
     return rc == 0 ? QByteArray(out) : QByteArray();
 }
 
+QByteArray storedLine(QByteArray fileBytes) { return fileBytes.replace('\r', QByteArray()).replace('\n', QByteArray()); }
+
 Form formOf(const QByteArray& stored) { return stored.startsWith('$') ? Form::Current : Form::Earlier; }
 
 bool matches(const QByteArray& stored, const QString& password) {

@@ -15,6 +15,9 @@ inline constexpr size_t MemLimit = 64ull * 1024 * 1024;
 // Empty when hashing fails (out of memory).
 QByteArray hash(const QString& password);
 
+// The stored line of the password file's bytes: its text without CR and LF.
+QByteArray storedLine(QByteArray fileBytes);
+
 enum class Form { Current, Earlier };
 Form formOf(const QByteArray& stored);
 // Whether the stored line (line ends already removed) matches the password, ignoring case.

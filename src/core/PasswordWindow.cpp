@@ -157,7 +157,7 @@ void checkPassword() {
             savePassword();
         return;
     }
-    stored.replace('\r', QByteArray()).replace('\n', QByteArray());
+    stored = PasswordStore::storedLine(stored);
     if (!PasswordStore::matches(stored, EnteredPassword)) {
         refuseAndQuit(QStringLiteral("Incorrect password.  I must quit."));
         return;

@@ -6,6 +6,7 @@
 #include "platform/Convert.h"
 #include "platform/MsgBox.h"
 #include "sheets/LedgerSheets.h"
+#include "sheets/LedgerTotals.h"
 #include "sheets/Screenshots.h"
 #include "sheets/SheetCells.h"
 #include "sheets/SheetFiles.h"
@@ -15,13 +16,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-constexpr int Amounts = 288;
-constexpr int Rows = 24;
-constexpr int Months = 12;
-// 288 amounts, 24 labels, 12 monthly totals and the annual total.
-constexpr int FieldCount = Amounts + Rows + Months + 1;
-} // namespace
+using LedgerTotals::Amounts;
+using LedgerTotals::FieldCount;
+using LedgerTotals::Months;
+using LedgerTotals::Rows;
 
 LedgerSheet::LedgerSheet(bool income, int year) : m_income(income), m_year(year) {}
 
@@ -108,18 +106,14 @@ void LedgerSheet::NormalCell_TextChange(QLineEdit*) {
 void LedgerSheet::Recalculate() {
     if (!m_built)
         return;
-    // The accumulators are 32-bit and converted back after every single addition.
-    for (int m = 1; m <= Months; ++m) {
-        int32_t month = 0;
-        for (int n = Rows * (m - 1) + 1; n <= Rows * m; ++n)
-            month = Convert::toInt32(double(month) + Convert::Val(m_normal[size_t(n)]->text()));
-        SheetCells::setText(m_sum[size_t(m)], Convert::Str(month));
-    }
-    // The annual total is formed from the monthly totals as displayed.
-    int32_t year = 0;
+    QStringList amounts;
+    amounts.reserve(Amounts);
+    for (int n = 1; n <= Amounts; ++n)
+        amounts << m_normal[size_t(n)]->text();
+    const auto totals = LedgerTotals::compute(amounts);
     for (int m = 1; m <= Months; ++m)
-        year = Convert::toInt32(double(year) + Convert::Val(m_sum[size_t(m)]->text()));
-    SheetCells::setText(m_annual[1], Convert::Str(year));
+        SheetCells::setText(m_sum[size_t(m)], totals[size_t(m - 1)]);
+    SheetCells::setText(m_annual[1], totals[Months]);
 }
 
 QString LedgerSheet::kindFolder() const { return m_income ? QStringLiteral("Income") : QStringLiteral("Expense"); }

@@ -8,6 +8,7 @@
 #include "platform/SafeFile.h"
 
 #include <QDir>
+#include <QStringDecoder>
 
 namespace SheetFiles {
 
@@ -18,7 +19,11 @@ QByteArray scramble(const QByteArray& bytes) {
     return out;
 }
 
-QString decode(const QByteArray& fileBytes) { return QString::fromUtf8(scramble(fileBytes)); }
+QString decode(const QByteArray& fileBytes) {
+    // QString::fromUtf8 would drop a leading byte-order mark, and the next save would lose it.
+    QStringDecoder toText(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return toText(scramble(fileBytes));
+}
 
 QByteArray encode(const QString& plainText) { return scramble(plainText.toUtf8()); }
 
@@ -49,18 +54,24 @@ Load load(const QString& path, QStringList* fields, QString* error) {
     case SafeFile::ReadResult::Ok:
         break;
     }
-    *fields = Convert::splitFields(decode(bytes));
+    *fields = parse(bytes);
     return Load::Loaded;
 }
 
-bool save(const QString& path, const QStringList& fields, bool tabAfterLast, QString* error) {
+QStringList parse(const QByteArray& fileBytes) { return Convert::splitFields(decode(fileBytes)); }
+
+QByteArray serialize(const QStringList& fields, bool tabAfterLast) {
     QString text;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         text += storable(fields.at(i));
         if (tabAfterLast || i + 1 < fields.size())
             text += u'\t';
     }
-    return SafeFile::write(path, encode(text), error);
+    return encode(text);
+}
+
+bool save(const QString& path, const QStringList& fields, bool tabAfterLast, QString* error) {
+    return SafeFile::write(path, serialize(fields, tabAfterLast), error);
 }
 
 void reportUnreadable(const QString& path, const QString& error) {

@@ -10,9 +10,15 @@ namespace SheetFiles {
 
 QByteArray scramble(const QByteArray& bytes); // its own inverse
 
-// The plain text of a file's bytes, and the bytes of a plain text.
+// The plain text of a file's bytes, and the bytes of a plain text. A byte-order mark at the
+// start stays in the text, so that a file is written back as it was read.
 QString decode(const QByteArray& fileBytes);
 QByteArray encode(const QString& plainText);
+
+// The fields of a file's bytes (split at TAB), and the bytes of a file holding these fields: a
+// TAB between them, and after the last one too when tabAfterLast.
+QStringList parse(const QByteArray& fileBytes);
+QByteArray serialize(const QStringList& fields, bool tabAfterLast);
 
 // A field as stored: a TAB would split it in two on the next load, so it becomes a blank.
 QString storable(QString text);

@@ -52,6 +52,14 @@ QByteArray closeAndRead(LedgerSheet* sheet, const QString& path) {
     return TestFiles::readAll(path);
 }
 
+// The file of a sheet with 1200 in January row 1, 50 in December row 24 and "Rent" as the label
+// of row 1, as written once with the program's scramble byte (0xA7) and kept as it was: files
+// that users already have must stay readable, so the byte must never change.
+QByteArray scrambledFixture() {
+    return QByteArray::fromHex("96959797") + QByteArray(287, '\xae') + QByteArray::fromHex("9297aef5c2c9d3") +
+           QByteArray(24, '\xae') + QByteArray::fromHex("96959797ae97ae97ae97ae97ae97ae97ae97ae97ae97ae97ae9297ae96959297");
+}
+
 // Every file below a folder, relative to it.
 QStringList filesUnder(const QString& folder) {
     QStringList out;
@@ -120,15 +128,15 @@ private slots:
             expected[k] = QStringLiteral("0");
         const QByteArray plain = plainText(expected);
         QCOMPARE(TestFiles::scramble(written), plain);
-        QCOMPARE(TestFiles::scramble(TestFiles::scramble(written)), written);
+        QCOMPARE(written, scrambledFixture());
         const QStringList fields = fieldsOf(written);
         QCOMPARE(fields.size(), FieldCount);
         QCOMPARE(fields.at(0), QStringLiteral("1200"));
         QCOMPARE(fields.at(287), QStringLiteral("50"));
         QCOMPARE(fields.at(288), QStringLiteral("Rent"));
 
-        // The plain text written back through a sheet gives the same file.
-        TestFiles::writeAll(path, TestFiles::scramble(plain));
+        // The kept bytes, opened and closed unchanged, give the same file.
+        TestFiles::writeAll(path, scrambledFixture());
         sheet = Income1Instance();
         QCOMPARE(sheet->NormalCell(1)->text(), QStringLiteral("1200"));
         QCOMPARE(sheet->ParameterCell(1)->text(), QStringLiteral("Rent"));
@@ -158,6 +166,47 @@ private slots:
         sheet = Expense2Instance();
         QCOMPARE(sheet->ParameterCell(7)->text(), label);
         QCOMPARE(closeAndRead(sheet, path), written);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // Any file of valid UTF-8 with 325 fields and correct stored totals is written back byte for
+    // byte by a sheet opened and closed without an edit.
+    void unchangedSheetKeepsItsBytes_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("januaryTotal");
+        QTest::newRow("byte-order mark alone in field 1") << 1 << QStringLiteral("\uFEFF") << "0";
+        QTest::newRow("byte-order mark before the first amount") << 1 << QStringLiteral("\uFEFF12") << "0";
+        QTest::newRow("byte-order mark inside a label") << 289 << QStringLiteral("Rent\uFEFF") << "0";
+        QTest::newRow("leading zeros") << 1 << QStringLiteral("007") << "7";
+        QTest::newRow("letters in an amount") << 2 << QStringLiteral("abc") << "0";
+        QTest::newRow("digits then letters") << 3 << QStringLiteral("12abc") << "12";
+        QTest::newRow("line breaks in a label") << 290 << QStringLiteral("Rent\r\nOffice\rA\nB") << "0";
+        QTest::newRow("NUL in a label") << 291 << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "0";
+        QTest::newRow("outside the BMP") << 312 << QStringLiteral("\U0001F4B6\uFFFF") << "0";
+        QTest::newRow("blanks around a label") << 300 << QStringLiteral("  x  ") << "0";
+    }
+    void unchangedSheetKeepsItsBytes() {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(QString, januaryTotal);
+        TestEnv env;
+        useAccount(1);
+        const QString path = ledgerFolder(env, 1, true) + QStringLiteral("/2026");
+        QMap<int, QString> fields{{field, text}, {313, januaryTotal}, {325, januaryTotal}};
+        for (int k = 314; k <= 324; ++k)
+            fields[k] = QStringLiteral("0");
+        // Written by hand: a leading byte-order mark must reach the file as its first three bytes.
+        const QByteArray plain = plainText(fields);
+        if (field == 1 && text.startsWith(QChar(0xFEFF)))
+            QVERIFY(plain.startsWith("\xEF\xBB\xBF"));
+        TestFiles::writeAll(path, TestFiles::scramble(plain));
+
+        Income1* sheet = Income1Instance();
+        QLineEdit* cell = field <= 288 ? sheet->NormalCell(field) : sheet->ParameterCell(field - 288);
+        QCOMPARE(cell->text(), text);
+        QCOMPARE(sheet->SumCell(1)->text(), januaryTotal);
+        QCOMPARE(TestFiles::scramble(closeAndRead(sheet, path)), plain);
         QCOMPARE(env.finish(), QString());
     }
 
