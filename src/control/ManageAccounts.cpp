@@ -1,8 +1,10 @@
 #include "control/ManageAccounts.h"
 
+#include "control/AccountRows.h"
 #include "control/CP.h"
 #include "core/Globals.h"
 #include "platform/Convert.h"
+#include "platform/MsgBox.h"
 #include "platform/Widgets.h"
 #include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"
@@ -10,7 +12,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+
+#include <limits>
 
 ManageAccounts* ManageAccountsInstance() { return instance<ManageAccounts>(); }
 
@@ -43,6 +49,13 @@ void ManageAccounts::CreateControls() {
     m_add->setAutoDefault(false);
     connect(m_add, &QPushButton::clicked, this, &ManageAccounts::AddAccount_Action);
     m_chooser = chooser(parent, "ComboBox1", {130, 101, 57, 20});
+    // Rows made on demand, all of one height, and a size that never looks at them: the window
+    // and its list open as fast with two billion accounts as with one.
+    m_rows = new AccountRows(m_chooser);
+    m_chooser->setModel(m_rows);
+    m_chooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* list = qobject_cast<QListView*>(m_chooser->view()))
+        list->setUniformItemSizes(true);
     connect(m_chooser, &QComboBox::editTextChanged, this, &ManageAccounts::ComboBox1_TextChanged);
     m_label4 =
         Widgets::boldLabel(parent, "Label4", QStringLiteral("Select Account"), {16, 102, 115, 20}, Qt::AlignHCenter);
@@ -51,6 +64,8 @@ void ManageAccounts::CreateControls() {
 }
 
 void ManageAccounts::openControls() {
+    // What the open sheets hold is saved before anything else of the opening runs.
+    closeOpenSheets();
     AccountNo_Open();
     ComboBox1_Open();
 }
@@ -62,10 +77,14 @@ void ManageAccounts::fillChooser() {
     // Refilling the rows leaves the chooser's text as it was (adding the first row would select
     // it), so that only setting the account number afterwards counts as a change of the text.
     const QString text = m_chooser->currentText();
-    m_chooser->clear();
-    for (int32_t i = 1; i <= AccountTotal; ++i)
-        m_chooser->addItem(Convert::Str(i));
+    m_rows->setTotal(AccountTotal);
     m_chooser->setEditText(text);
+    // The list is wide enough for its widest row, the last one, besides its scroll bar.
+    if (const int rows = m_rows->rowCount(); rows > 0) {
+        QAbstractItemView* list = m_chooser->view();
+        list->setMinimumWidth(list->sizeHintForIndex(m_rows->index(rows - 1)).width() +
+                              list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth());
+    }
 }
 
 void ManageAccounts::ComboBox1_Open() {
@@ -76,6 +95,10 @@ void ManageAccounts::ComboBox1_Open() {
 void ManageAccounts::ComboBox1_TextChanged() { m_sink->setFocus(); }
 
 void ManageAccounts::AddAccount_Action() {
+    if (AccountTotal == std::numeric_limits<int32_t>::max()) {
+        MsgBox::message(QStringLiteral("No further account can be added."));
+        return;
+    }
     ++AccountTotal;
     m_accountNo->setText(Convert::Str(AccountTotal));
     fillChooser();
@@ -96,7 +119,6 @@ void ManageAccounts::closeOpenSheets() {
 void ManageAccounts::Event_Open() {
     CP* cp = CPInstance();
     ManageAccountsInstance()->setTop(cp->Top() + cp->menuBarHeight() + 22);
-    closeOpenSheets();
 }
 
 void ManageAccounts::Event_Close() {

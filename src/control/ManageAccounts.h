@@ -2,6 +2,7 @@
 
 #include "platform/AppWindow.h"
 
+class AccountRows;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -44,6 +45,7 @@ private:
     QLabel* m_label3 = nullptr;
     QPushButton* m_add = nullptr;
     QComboBox* m_chooser = nullptr;
+    AccountRows* m_rows = nullptr;
     QLabel* m_label4 = nullptr;
     QComboBox* m_sink = nullptr;
 };

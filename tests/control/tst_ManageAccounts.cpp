@@ -5,6 +5,7 @@
 #include "control/ManageAccounts.h"
 #include "core/Globals.h"
 #include "platform/Menus.h"
+#include "platform/MsgBox.h"
 #include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"
 
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,10 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace {
 // The Control Window of an account state, with the year labels a fresh main data file gives.
@@ -77,13 +83,24 @@ QStringList sheetFields(const QString& path) {
 // How the user leaves the chooser before closing the window.
 enum Change { Untouched, Picked, Typed };
 
-// Records the order in which windows receive their close event.
+constexpr int32_t MaxInt32 = std::numeric_limits<int32_t>::max();
+constexpr int32_t MinInt32 = std::numeric_limits<int32_t>::min();
+
+// The text of the list row that the user sees at a point of the list's viewport.
+QString rowShownAt(QAbstractItemView* view, QPoint point) { return view->indexAt(point).data().toString(); }
+
+// Records the order in which windows receive their close event, and how far the Manage
+// Accounts window had got with its own opening at that moment.
 class CloseOrder : public QObject {
 public:
     QStringList order;
+    QStringList chooserRows;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close)
+        if (event->type() == QEvent::Close) {
             order << QString::fromLatin1(watched->metaObject()->className());
+            const ManageAccounts* m = openWindow<ManageAccounts>();
+            chooserRows << (m ? QString::number(m->ComboBox1()->count()) : QStringLiteral("no window"));
+        }
         return false;
     }
 };
@@ -201,6 +218,106 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
+    // Account counts as a main data file brings them: up to the integer limit, and beyond it
+    // (clamped). The list holds at most its bound of rows; the count shown is always the true one.
+    void anyAccountCount_data() {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("none") << QByteArray("0") << 0 << 0;
+        QTest::newRow("one") << QByteArray("1") << 1 << 1;
+        QTest::newRow("the list's bound") << QByteArray("1000000") << 1000000 << 1000000;
+        QTest::newRow("one above the bound") << QByteArray("1000001") << 1000001 << 1000000;
+        QTest::newRow("the integer limit") << QByteArray("2147483647") << MaxInt32 << 1000000;
+        QTest::newRow("beyond the limit") << QByteArray("99999999999") << MaxInt32 << 1000000;
+        QTest::newRow("below the lowest integer") << QByteArray("-99999999999") << MinInt32 << 0;
+    }
+    void anyAccountCount() {
+        QFETCH(QByteArray, written);
+        QFETCH(int, total);
+        QFETCH(int, rows);
+        // Opening the window or its list the slow way takes seconds at a million accounts and
+        // never ends at the integer limit; these bounds leave room for a loaded machine.
+        const qint64 boundMs = 2000;
+        TestEnv env;
+        TestFiles::writeAll(prefsFilePath(), "#AccountNum 2\n#AccountTotal " + written +
+                                                 "\n#Year1 2026\n#Year2 2027\n#Year3 2028\n#Year4 2029\n#Year5 2030\n");
+        getPrefs();
+        QCOMPARE(AccountTotal, total);
+        CP* cp = CPInstance();
+        QVERIFY(QTest::qWaitForWindowExposed(cp));
+
+        QElapsedTimer timer;
+        timer.start();
+        ManageAccounts* m = chooseManageAccounts();
+        QVERIFY(m);
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        const qint64 windowMs = timer.elapsed();
+        QVERIFY2(windowMs < boundMs, qPrintable(QStringLiteral("the window took %1 ms").arg(windowMs)));
+        QCOMPARE(m->AccountNo()->text(), QString::number(total));
+        QCOMPARE(m->ComboBox1()->currentText(), QStringLiteral("2"));
+        QCOMPARE(m->ComboBox1()->count(), rows);
+        // Whoever asks for the chooser's size gets it without a pass over the rows.
+        timer.restart();
+        QVERIFY(m->ComboBox1()->sizeHint().isValid());
+        QVERIFY(m->ComboBox1()->minimumSizeHint().isValid());
+        const qint64 sizeMs = timer.elapsed();
+        QVERIFY2(sizeMs < boundMs / 4, qPrintable(QStringLiteral("the chooser's size took %1 ms").arg(sizeMs)));
+
+        // The drop-down list opens as quickly, starts at 1 and ends at its last listed row.
+        QAbstractItemView* view = m->ComboBox1()->view();
+        timer.restart();
+        m->ComboBox1()->showPopup();
+        if (rows > 0) {
+            QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+            const qint64 listMs = timer.elapsed();
+            QVERIFY2(listMs < boundMs, qPrintable(QStringLiteral("the list took %1 ms").arg(listMs)));
+            QCOMPARE(rowShownAt(view, {4, 2}), QStringLiteral("1"));
+            view->scrollToBottom();
+            QCOMPARE(rowShownAt(view, {4, view->viewport()->height() - 3}), QString::number(rows));
+            // The widest row, the last, has the room it needs to show whole, not elided.
+            const QModelIndex last = view->model()->index(rows - 1, 0);
+            QVERIFY(view->viewport()->rect().contains(view->visualRect(last)));
+            QVERIFY(view->visualRect(last).width() >= view->sizeHintForIndex(last).width());
+            m->ComboBox1()->hidePopup();
+            QTRY_VERIFY(!view->isVisible());
+        } else {
+            QVERIFY(!view->isVisible());
+        }
+
+        // Add New Account: one more, except at the integer limit, where a message says why not.
+        if (total == MaxInt32)
+            MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        m->AddAccount()->click();
+        const int32_t added = total == MaxInt32 ? total : total + 1;
+        QCOMPARE(AccountTotal, added);
+        QCOMPARE(m->AccountNo()->text(), QString::number(added));
+        QCOMPARE(m->ComboBox1()->count(), std::clamp(added, 0, 1000000));
+        QCOMPARE(m->ComboBox1()->currentText(), QStringLiteral("2"));
+        const QList<MsgBox::Shown> shown = MsgBox::shown();
+        if (total == MaxInt32) {
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.at(0).text, QStringLiteral("No further account can be added."));
+        } else {
+            QVERIFY(shown.isEmpty());
+        }
+
+        // Any number can still be typed, the largest too; the count and the choice reach the file.
+        QLineEdit* edit = m->ComboBox1()->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("2147483647"));
+        QCOMPARE(m->ComboBox1()->currentText(), QStringLiteral("2147483647"));
+        m->close();
+        QCOMPARE(AccountNum, MaxInt32);
+        QCOMPARE(cp->windowTitle(), QStringLiteral("Account 2147483647 Control Window"));
+        cp->close();
+        const QStringList lines = QString::fromUtf8(TestFiles::readAll(prefsFilePath())).split(u'\n');
+        QCOMPARE(lines.value(0), QStringLiteral("#AccountNum 2147483647"));
+        QCOMPARE(lines.value(1), QStringLiteral("#AccountTotal %1").arg(added));
+        QCOMPARE(env.finish(), QString());
+    }
+
     void closingSetsTheAccount_data() {
         QTest::addColumn<int>("change");
         QTest::addColumn<QString>("text");
@@ -296,6 +413,8 @@ private slots:
 
         QVERIFY(chooseManageAccounts());
         QCOMPARE(closes.order, QStringList({"Account", "Expense2"}));
+        // The sheets were saved first: the chooser was not filled yet.
+        QCOMPARE(closes.chooserRows, QStringList({"0", "0"}));
         QVERIFY(!openWindow<Account>());
         QVERIFY(!openWindow<Expense2>());
         QVERIFY(!AccountOpen);
@@ -347,11 +466,15 @@ private slots:
 
     void quittingWhileOpen_data() {
         QTest::addColumn<bool>("closeControlWindow");
-        QTest::newRow("Control Window closed") << true;
-        QTest::newRow("Quit command") << false;
+        QTest::addColumn<QString>("savedAccount");
+        // Closing the Control Window saves before the chooser's account becomes the active one;
+        // Quit closes the later window, Manage Accounts, first.
+        QTest::newRow("Control Window closed") << true << "#AccountNum 2";
+        QTest::newRow("Quit command") << false << "#AccountNum 4";
     }
     void quittingWhileOpen() {
         QFETCH(bool, closeControlWindow);
+        QFETCH(QString, savedAccount);
         TestEnv env;
         QPointer<CP> cp = startWith(3, 2);
         ManageAccounts* m = chooseManageAccounts();
@@ -372,7 +495,9 @@ private slots:
         QVERIFY(cp.isNull());
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<CP*>(w));
-        QVERIFY(QString::fromUtf8(TestFiles::readAll(prefsFilePath())).split(u'\n').contains("#AccountTotal 5"));
+        const QStringList saved = QString::fromUtf8(TestFiles::readAll(prefsFilePath())).split(u'\n');
+        QCOMPARE(saved.value(0), savedAccount);
+        QCOMPARE(saved.value(1), QStringLiteral("#AccountTotal 5"));
         QCOMPARE(env.finish(), QString());
     }
 };
