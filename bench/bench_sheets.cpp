@@ -1,27 +1,16 @@
 // Ledger sheets: opening one, one keystroke's recomputation, loading and saving its file. Needs an
 // X server. Runs in a temporary home, with message boxes answered in test mode (none is expected).
 #include "BenchSupport.h"
+#include "BenchWindows.h"
 
 #include "control/CP.h"
-#include "core/App.h"
-#include "core/Globals.h"
 #include "platform/FieldStyle.h"
-#include "platform/Menus.h"
-#include "platform/MsgBox.h"
 #include "sheets/LedgerSheets.h"
 #include "sheets/SheetFiles.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPointer>
 #include <QSignalBlocker>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,6 +18,9 @@
 #include <unistd.h>
 
 namespace {
+
+using BenchWindows::PaintWatcher;
+using BenchWindows::settle;
 
 constexpr int Amounts = 288;
 constexpr int Rows = 24;
@@ -38,47 +30,6 @@ constexpr int SheetControls = 339;
 
 QString sheetFile;      // the full file of Income year 1, loaded by every opening
 QStringList fullFields; // its 325 fields
-
-void processDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-// Lets what an iteration left behind (unmapping, deferred deletes, repaints) happen outside the timing.
-void settle() {
-    processDeferredDeletes();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    processDeferredDeletes();
-}
-
-// Notes the first paint of a top-level widget.
-class PaintWatcher : public QObject {
-public:
-    explicit PaintWatcher(QWidget* window) : m_window(window) { window->installEventFilter(this); }
-    ~PaintWatcher() override {
-        if (m_window)
-            m_window->removeEventFilter(this);
-    }
-    // Runs the event loop until the window has been mapped, exposed and painted once.
-    bool wait(int timeoutMs) {
-        QElapsedTimer timer;
-        timer.start();
-        QTimer wake; // keeps the wait for events from outlasting the timeout
-        wake.start(20);
-        while (!m_painted && timer.elapsed() < timeoutMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return m_painted;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_window && event->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_window;
-    bool m_painted = false;
-};
 
 QStringList makeFullFields() {
     QStringList fields;
@@ -318,28 +269,9 @@ BENCHMARK(BM_SheetFileSave)->UseManualTime()->Iterations(200)->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_sheets needs an X server: set DISPLAY (e.g. run it under xvfb-run).\n");
+    BenchWindows::Session session("bench_sheets", argc, argv);
+    if (!session.ready())
         return 1;
-    }
-    // The same setting as a test: a temporary home, no main data file, message boxes from a queue.
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 1;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-    QDir().mkpath(home.path() + QStringLiteral("/.config"));
-
-    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    QApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    MsgBox::setTestMode(true);
-    MsgBox::resetTestState();
-    resetGlobals();
-    Quit::resetForTests();
-    CreateAppObject();
-    BindAppMenuHandlers();
-    getPrefs(); // account 1, five years from the current one
 
     // The sheets place themselves below the Control Window, which stays open throughout.
     CPInstance();
@@ -353,14 +285,5 @@ int main(int argc, char** argv) {
     }
     settle();
 
-    const int rc = BenchSupport::runAll(argc, argv);
-
-    Quit::quitApplication();
-    settle();
-    ReleaseAppObject();
-    Menus::clearAppHandlers();
-    const QStringList problems = MsgBox::takeFailures();
-    for (const QString& problem : problems)
-        std::fprintf(stderr, "unexpected: %s\n", qPrintable(problem));
-    return problems.isEmpty() ? rc : 1;
+    return session.finish(BenchSupport::runAll(argc, argv));
 }
