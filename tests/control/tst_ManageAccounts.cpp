@@ -330,6 +330,9 @@ private slots:
         QTest::newRow("negative") << int(Typed) << "-4" << -4;
         QTest::newRow("starts with a letter") << int(Typed) << "x3" << 0;
         QTest::newRow("number then letters") << int(Typed) << "12ab" << 12;
+        QTest::newRow("fraction") << int(Typed) << "2.9" << 2;
+        QTest::newRow("beyond the integer range") << int(Typed) << "99999999999" << MaxInt32;
+        QTest::newRow("below the integer range") << int(Typed) << "-99999999999" << MinInt32;
     }
     void closingSetsTheAccount() {
         QFETCH(int, change);
