@@ -2,6 +2,7 @@
 
 #include "control/MenuBars.h"
 #include "help/HelpText.h"
+#include "platform/SpellCheck.h"
 
 #include <QPalette>
 #include <QTextCursor>
@@ -24,6 +25,7 @@ void Help::CreateControls() {
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text->setLineWrapMode(QTextEdit::WidgetWidth);
     m_text->setTabChangesFocus(true);
+    SpellCheck::attach(m_text);
     // Black on white whatever the theme; the selection disappears while the area is not focused.
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::Text, Qt::black);

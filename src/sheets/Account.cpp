@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "platform/Convert.h"
 #include "platform/MsgBox.h"
+#include "platform/SpellCheck.h"
 #include "platform/Widgets.h"
 #include "sheets/Screenshots.h"
 #include "sheets/SheetCells.h"
@@ -105,6 +106,7 @@ void Account::CreateControls() {
     m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_notes->setTabChangesFocus(true);
     m_notes->setAcceptRichText(true);
+    SpellCheck::attach(m_notes);
 
     m_warning = new QLabel(QStringLiteral("Tabs are not permitted in fields!"), parent);
     m_warning->setObjectName(QStringLiteral("Label1"));

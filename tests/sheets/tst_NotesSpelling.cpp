@@ -1,0 +1,229 @@
+#include "TestEnv.h"
+#include "TestMain.h"
+
+#include "core/Globals.h"
+#include "platform/MsgBox.h"
+#include "platform/SpellCheck.h"
+#include "platform/Speller.h"
+#include "sheets/Account.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+
+namespace {
+const QString dictionaries = QStringLiteral("/usr/share/hunspell");
+
+// The words that the area's layout shows with the red spelling underline, block by block.
+QStringList markedWords(const QTextEdit* area) {
+    QStringList out;
+    for (QTextBlock block = area->document()->begin(); block.isValid(); block = block.next())
+        for (const QTextLayout::FormatRange& range : block.layout()->formats())
+            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline &&
+                range.format.underlineColor() == QColor(Qt::red))
+                out << block.text().mid(range.start, range.length);
+    return out;
+}
+
+// The red pixels drawn in the lower part of the line under text[from, from + length).
+int redPixelsUnder(QTextEdit* area, int from, int length) {
+    const QImage image = area->viewport()->grab().toImage();
+    QTextCursor cursor(area->document());
+    cursor.setPosition(from);
+    const QRect start = area->cursorRect(cursor);
+    cursor.setPosition(from + length);
+    const QRect end = area->cursorRect(cursor);
+    int red = 0;
+    for (int y = start.center().y(); y <= start.bottom() + 2 && y < image.height(); ++y)
+        for (int x = start.left() + 1; x < end.left(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 110 && c.blue() < 110;
+        }
+    return red;
+}
+
+// Opens the context menu as a right click on the character at position would, and returns it.
+QMenu* rightClick(QTextEdit* area, int position) {
+    QTextCursor cursor(area->document());
+    cursor.setPosition(position);
+    const QPoint pos = area->cursorRect(cursor).center() + QPoint(2, 0);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, area->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(area->viewport(), &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// The texts of the menu's entries before its first separator.
+QStringList leadingEntries(const QMenu* menu) {
+    QStringList out;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            break;
+        out << action->text();
+    }
+    return out;
+}
+
+QTextEdit* openNotes() {
+    AccountNum = 1;
+    Account* sheet = AccountInstance();
+    QTextEdit* notes = sheet->TextArea1();
+    sheet->activateWindow();
+    notes->setFocus();
+    return notes;
+}
+} // namespace
+
+class TestNotesSpelling : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        Speller::setDictionaryFolder(dictionaries);
+    }
+    void cleanup() {
+        QLocale::setDefault(QLocale::system());
+        Speller::setDictionaryFolder(dictionaries);
+    }
+
+    void typedWordsAreMarked() {
+        TestEnv env;
+        QTextEdit* notes = openNotes();
+        QVERIFY(QTest::qWaitForWindowExposed(notes->window()));
+        QTest::keyClicks(notes, QStringLiteral("Teh quick brwn fox"));
+        QCOMPARE(notes->toPlainText(), QStringLiteral("Teh quick brwn fox"));
+        QCOMPARE(markedWords(notes), (QStringList{"Teh", "brwn"}));
+        // What the user sees: a red underline under the two, none under the others.
+        QVERIFY(redPixelsUnder(notes, 0, 3) > 0);
+        QCOMPARE(redPixelsUnder(notes, 4, 5), 0);
+        QVERIFY(redPixelsUnder(notes, 10, 4) > 0);
+        QCOMPARE(redPixelsUnder(notes, 15, 3), 0);
+        // The program's own name passes, a loaded note is checked as well.
+        notes->setPlainText(QStringLiteral("Domivo keeps Domivo's notes.\nA secnd line"));
+        QCOMPARE(markedWords(notes), QStringList{"secnd"});
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // Editing a long paragraph rechecks only around the change: the marks must stay those of a
+    // fresh check of the whole text.
+    void editsKeepTheMarksRight_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QStringList>("marked");
+        const QString text = QStringLiteral("Teh quick brwn fox jumpd over the lazy dgo");
+        QTest::newRow("mend a word") << text << 12 << 0 << "o" << QStringList{"Teh", "jumpd", "dgo"};
+        QTest::newRow("spoil a word") << text << 5 << 1 << "" << QStringList{"Teh", "qick", "brwn", "jumpd", "dgo"};
+        QTest::newRow("split a word") << "Teh quickbrown fox" << 9 << 0 << " " << QStringList{"Teh"};
+        QTest::newRow("join two words") << text << 9 << 1 << "" << QStringList{"Teh", "quickbrwn", "jumpd", "dgo"};
+        QTest::newRow("insert at the start") << text << 0 << 0 << "Teh " << QStringList{"Teh", "Teh", "brwn", "jumpd", "dgo"};
+        QTest::newRow("replace at the end") << text << 39 << 3 << "dog" << QStringList{"Teh", "brwn", "jumpd"};
+        QTest::newRow("paste words") << text << 19 << 0 << "realy and truely " << QStringList{"Teh", "brwn", "realy", "truely", "jumpd", "dgo"};
+        QTest::newRow("shift the rest") << text << 3 << 1 << ",  " << QStringList{"Teh", "brwn", "jumpd", "dgo"};
+        QTest::newRow("new line") << text << 15 << 0 << "\nsecnd " << QStringList{"Teh", "brwn", "secnd", "jumpd", "dgo"};
+        QTest::newRow("join lines") << "Teh quick\nbrwn fox" << 9 << 1 << "" << QStringList{"Teh", "quickbrwn"};
+        QTest::newRow("remove everything") << text << 0 << int(text.size()) << "" << QStringList{};
+    }
+    void editsKeepTheMarksRight() {
+        QFETCH(QString, before);
+        QFETCH(int, at);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        QFETCH(QStringList, marked);
+        TestEnv env;
+        QTextEdit* notes = openNotes();
+        // The same sentence many times over, as one paragraph, with the edit in its last copy.
+        const QString filler = QStringLiteral("Nothing wrng here. ").repeated(200);
+        notes->setPlainText(filler + before);
+        QTextCursor cursor(notes->document());
+        cursor.setPosition(int(filler.size()) + at);
+        cursor.setPosition(int(filler.size()) + at + removed, QTextCursor::KeepAnchor);
+        cursor.insertText(inserted);
+        QStringList expected(200, QStringLiteral("wrng"));
+        expected += marked;
+        QCOMPARE(markedWords(notes), expected);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void contextMenuOffersSuggestions_data() {
+        QTest::addColumn<int>("position"); // of the character clicked in "Teh quick brwn fox"
+        QTest::addColumn<QString>("suggestion");
+        QTest::addColumn<QString>("result"); // empty: no suggestions offered
+        QTest::newRow("Teh") << 1 << "The" << "The quick brwn fox";
+        QTest::newRow("brwn") << 12 << "brown" << "Teh quick brown fox";
+        QTest::newRow("correct word") << 6 << "" << "";
+    }
+    void contextMenuOffersSuggestions() {
+        QFETCH(int, position);
+        QFETCH(QString, suggestion);
+        QFETCH(QString, result);
+        TestEnv env;
+        QTextEdit* notes = openNotes();
+        QVERIFY(QTest::qWaitForWindowExposed(notes->window()));
+        QTest::keyClicks(notes, QStringLiteral("Teh quick brwn fox"));
+        QMenu* menu = rightClick(notes, position);
+        QVERIFY(menu);
+        // The standard entries stay, after the suggestions.
+        QVERIFY(menu->findChild<QAction*>(QStringLiteral("select-all")));
+        const QStringList leading = leadingEntries(menu);
+        if (result.isEmpty()) {
+            QVERIFY(leading.contains(menu->findChild<QAction*>(QStringLiteral("edit-undo"))->text()));
+            menu->close();
+            QCOMPARE(env.finish(), QString());
+            return;
+        }
+        QVERIFY2(leading.contains(suggestion), qPrintable(leading.join(u',')));
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == suggestion)
+                chosen = action;
+        chosen->trigger();
+        menu->close();
+        QCOMPARE(notes->toPlainText(), result);
+        QVERIFY(!markedWords(notes).contains(suggestion));
+        // One undo brings the word back.
+        notes->undo();
+        QCOMPARE(notes->toPlainText(), QStringLiteral("Teh quick brwn fox"));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void keyboardMenuUsesTheTextCursor() {
+        TestEnv env;
+        QTextEdit* notes = openNotes();
+        QVERIFY(QTest::qWaitForWindowExposed(notes->window()));
+        QTest::keyClicks(notes, QStringLiteral("Teh quick brwn"));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), notes->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(notes, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(leadingEntries(menu).contains(QStringLiteral("brown")));
+        menu->close();
+        QCOMPARE(env.finish(), QString());
+    }
+
+    void withoutDictionaryNothingIsMarked() {
+        QTemporaryDir empty;
+        Speller::setDictionaryFolder(empty.path());
+        TestEnv env;
+        QTextEdit* notes = openNotes();
+        QVERIFY(QTest::qWaitForWindowExposed(notes->window()));
+        QTest::keyClicks(notes, QStringLiteral("Teh quick brwn fox"));
+        QVERIFY(!Speller::instance().available());
+        QCOMPARE(markedWords(notes), QStringList());
+        QCOMPARE(redPixelsUnder(notes, 0, 3), 0);
+        QMenu* menu = rightClick(notes, 1);
+        QVERIFY(menu);
+        QVERIFY(leadingEntries(menu).contains(menu->findChild<QAction*>(QStringLiteral("edit-undo"))->text()));
+        menu->close();
+        QVERIFY(MsgBox::shown().isEmpty());
+        QCOMPARE(env.finish(), QString());
+    }
+};
+
+DOMIVO_TEST(TestNotesSpelling)
+#include "tst_NotesSpelling.moc"
