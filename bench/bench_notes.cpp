@@ -1,0 +1,276 @@
+// The Account Info sheet's notes with spell checking: opening the sheet with a 100,000-character
+// note (one paragraph) and one keystroke in it, each against the same work without a dictionary.
+// Needs an X server. Runs in a temporary home, with message boxes answered in test mode.
+#include "BenchSupport.h"
+
+#include "control/CP.h"
+#include "core/App.h"
+#include "core/Globals.h"
+#include "platform/Menus.h"
+#include "platform/MsgBox.h"
+#include "platform/Speller.h"
+#include "sheets/Account.h"
+#include "sheets/SheetFiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr qsizetype NoteLength = 100000;
+const QString dictionaries = QStringLiteral("/usr/share/hunspell");
+QString noDictionaries; // an empty folder
+
+QString note; // the note every opening loads
+
+void processDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+void settle() {
+    processDeferredDeletes();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    processDeferredDeletes();
+}
+
+// Notes the first paint of a top-level widget.
+class PaintWatcher : public QObject {
+public:
+    explicit PaintWatcher(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    ~PaintWatcher() override {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+    bool wait(int timeoutMs) {
+        QElapsedTimer timer;
+        timer.start();
+        QTimer wake;
+        wake.start(20);
+        while (!m_painted && timer.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return m_painted;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_painted = false;
+};
+
+// English prose, one paragraph, with a misspelled word now and then.
+QString makeNote() {
+    const QStringList words = QStringLiteral(
+        "the tenant paid rent on time every month and asked about the heating which the landlord "
+        "promised to repair before winter while the garden needs new fences near the garage door "
+        "investors agreed to share repairs according to their percentage of the property")
+                                  .split(u' ');
+    const QStringList misspelled = {"recieve", "wierd", "adress", "tennant", "mantainance", "garantee"};
+    QString text;
+    for (int n = 0; text.size() < NoteLength; ++n)
+        text += (n % 19 == 18 ? misspelled.at(n / 19 % misspelled.size()) : words.at(n % words.size())) +
+                (n % 12 == 11 ? QStringLiteral(". ") : QStringLiteral(" "));
+    text.truncate(NoteLength);
+    return text;
+}
+
+int marks(const QTextEdit* area) {
+    int count = 0;
+    for (QTextBlock block = area->document()->begin(); block.isValid(); block = block.next())
+        count += int(block.layout()->formats().size());
+    return count;
+}
+
+// Points the speller at the real dictionaries or at none, and loads it outside any timing.
+void useDictionary(bool on) {
+    Speller::setDictionaryFolder(on ? dictionaries : noDictionaries);
+    Speller::instance();
+}
+
+// Opens the sheet as the Control Window's button does, until it is painted; the note is checked
+// on loading. ok: the note is there, marked only when a dictionary is in use.
+double openSheetOnce(bool spelling, bool* ok) {
+    const auto start = BenchSupport::Clock::now();
+    Account* sheet = AccountInstance();
+    PaintWatcher watcher(sheet);
+    const bool painted = watcher.wait(10000);
+    const double seconds = BenchSupport::secondsSince(start);
+    QTextEdit* notes = sheet->TextArea1();
+    *ok = painted && notes->toPlainText().size() == NoteLength && (marks(notes) > 0) == spelling;
+    sheet->close(); // saves the unchanged sheet
+    settle();
+    return seconds;
+}
+
+void BM_NotesOpen(benchmark::State& state) {
+    bool ok = true;
+    useDictionary(true);
+    openSheetOnce(true, &ok); // untimed: fonts, styles and menus are prepared once per process
+    BenchSupport::Samples spelling, plain, loading;
+    for (auto _ : state) {
+        // Each opening checks with a freshly loaded dictionary: nothing is known yet.
+        Speller::setDictionaryFolder(dictionaries);
+        const auto loadStart = BenchSupport::Clock::now();
+        const bool loaded = Speller::instance().available();
+        loading.add(BenchSupport::secondsSince(loadStart));
+        bool spellOk = true, plainOk = true;
+        const double seconds = openSheetOnce(true, &spellOk);
+        useDictionary(false);
+        plain.add(openSheetOnce(false, &plainOk));
+        if (!loaded || !spellOk || !plainOk) {
+            state.SkipWithError("the sheet was not painted in time, or its note was not checked as expected");
+            break;
+        }
+        spelling.add(seconds);
+        state.SetIterationTime(seconds);
+    }
+    BenchSupport::report(state, "opening the Account Info sheet with a 100,000-character note", spelling,
+                         {.maxRatio = 1.5, .highest = 0.5}, "the same without a dictionary", &plain);
+    BenchSupport::report(state, "loading the dictionary (once, on the first check)", loading, {.highest = 0.5});
+}
+BENCHMARK(BM_NotesOpen)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the middle of the note, in the middle of a word (so its mark changes every
+// time), until the notes area has been repainted. Alternately a letter and Backspace.
+class Typist {
+public:
+    explicit Typist(bool spelling) {
+        useDictionary(spelling);
+        m_sheet = AccountInstance();
+        PaintWatcher(m_sheet).wait(10000);
+        m_notes = m_sheet->TextArea1();
+        m_sheet->activateWindow();
+        m_notes->setFocus();
+        QTextCursor cursor(m_notes->document());
+        cursor.setPosition(int(NoteLength / 2));
+        cursor.movePosition(QTextCursor::StartOfWord);
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 2);
+        m_notes->setTextCursor(cursor);
+        m_notes->ensureCursorVisible();
+        settle();
+    }
+    ~Typist() {
+        m_sheet->close();
+        settle();
+    }
+    double keystroke() {
+        const bool letter = m_typed++ % 2 == 0;
+        const auto start = BenchSupport::Clock::now();
+        QKeyEvent press(QEvent::KeyPress, letter ? Qt::Key_X : Qt::Key_Backspace, Qt::NoModifier,
+                        letter ? QStringLiteral("x") : QString());
+        QApplication::sendEvent(m_notes, &press);
+        QKeyEvent release(QEvent::KeyRelease, letter ? Qt::Key_X : Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(m_notes, &release);
+        m_notes->viewport()->repaint();
+        return BenchSupport::secondsSince(start);
+    }
+    bool typed() const { return m_notes->toPlainText().size() == NoteLength + (m_typed % 2); }
+    int marks() const { return ::marks(m_notes); }
+
+private:
+    Account* m_sheet = nullptr;
+    QTextEdit* m_notes = nullptr;
+    int m_typed = 0;
+};
+
+void BM_NotesKeystroke(benchmark::State& state) {
+    BenchSupport::Samples spelling, plain;
+    bool ok = true;
+    // Rounds of keystrokes, with and without a dictionary in turn, so that drift falls on both.
+    for (auto _ : state) {
+        double seconds = 0.0;
+        {
+            Typist typist(true);
+            for (int i = 0; i < 20; ++i)
+                spelling.add(seconds = typist.keystroke());
+            ok = ok && typist.typed() && typist.marks() > 0;
+        }
+        {
+            Typist typist(false);
+            for (int i = 0; i < 20; ++i)
+                plain.add(typist.keystroke());
+            ok = ok && typist.typed() && typist.marks() == 0;
+        }
+        if (!ok) {
+            state.SkipWithError("the keystrokes did not reach the note, or it was not checked as expected");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    BenchSupport::report(state, "one keystroke in a 100,000-character note", spelling,
+                         {.maxRatio = 1.3, .highest = 0.05}, "the same without a dictionary", &plain);
+}
+BENCHMARK(BM_NotesKeystroke)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "bench_notes needs an X server: set DISPLAY (e.g. run it under xvfb-run).\n");
+        return 1;
+    }
+    QTemporaryDir home;
+    QTemporaryDir empty;
+    if (!home.isValid() || !empty.isValid())
+        return 1;
+    noDictionaries = empty.path();
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    QDir().mkpath(home.path() + QStringLiteral("/.config"));
+
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    MsgBox::setTestMode(true);
+    MsgBox::resetTestState();
+    resetGlobals();
+    Quit::resetForTests();
+    CreateAppObject();
+    BindAppMenuHandlers();
+    getPrefs();
+
+    CPInstance();
+    QString error;
+    const QString folder = SheetFiles::accountFolder(QString(), &error);
+    note = makeNote();
+    QStringList fields;
+    for (int k = 0; k < 28; ++k)
+        fields << QString();
+    fields << note;
+    for (const char* label : Account::DefaultLabels)
+        fields << QString::fromUtf8(label);
+    if (folder.isEmpty() || !SheetFiles::save(folder + QStringLiteral("/Account"), fields, true, &error)) {
+        std::fprintf(stderr, "cannot write the Account Info file: %s\n", qPrintable(error));
+        return 1;
+    }
+    settle();
+
+    const int rc = BenchSupport::runAll(argc, argv);
+
+    Quit::quitApplication();
+    settle();
+    ReleaseAppObject();
+    Menus::clearAppHandlers();
+    const QStringList problems = MsgBox::takeFailures();
+    for (const QString& problem : problems)
+        std::fprintf(stderr, "unexpected: %s\n", qPrintable(problem));
+    return problems.isEmpty() ? rc : 1;
+}
