@@ -2,33 +2,27 @@
 // note (one paragraph) and one keystroke in it, each against the same work without a dictionary.
 // Needs an X server. Runs in a temporary home, with message boxes answered in test mode.
 #include "BenchSupport.h"
+#include "BenchWindows.h"
 
 #include "control/CP.h"
-#include "core/App.h"
-#include "core/Globals.h"
-#include "platform/Menus.h"
-#include "platform/MsgBox.h"
 #include "platform/Speller.h"
 #include "sheets/Account.h"
 #include "sheets/SheetFiles.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
-#include <QTimer>
 
 #include <cstdio>
 
 namespace {
+
+using BenchWindows::PaintWatcher;
+using BenchWindows::settle;
 
 constexpr qsizetype NoteLength = 100000;
 const QString dictionaries = QStringLiteral("/usr/share/hunspell");
@@ -36,52 +30,13 @@ QString noDictionaries; // an empty folder
 
 QString note; // the note every opening loads
 
-void processDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-void settle() {
-    processDeferredDeletes();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    processDeferredDeletes();
-}
-
-// Notes the first paint of a top-level widget.
-class PaintWatcher : public QObject {
-public:
-    explicit PaintWatcher(QWidget* window) : m_window(window) { window->installEventFilter(this); }
-    ~PaintWatcher() override {
-        if (m_window)
-            m_window->removeEventFilter(this);
-    }
-    bool wait(int timeoutMs) {
-        QElapsedTimer timer;
-        timer.start();
-        QTimer wake;
-        wake.start(20);
-        while (!m_painted && timer.elapsed() < timeoutMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return m_painted;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_window && event->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_window;
-    bool m_painted = false;
-};
-
 // English prose, one paragraph, with a misspelled word now and then.
 QString makeNote() {
-    const QStringList words = QStringLiteral(
-        "the tenant paid rent on time every month and asked about the heating which the landlord "
-        "promised to repair before winter while the garden needs new fences near the garage door "
-        "investors agreed to share repairs according to their percentage of the property")
-                                  .split(u' ');
+    const QStringList words =
+        QStringLiteral("the tenant paid rent on time every month and asked about the heating which the landlord "
+                       "promised to repair before winter while the garden needs new fences near the garage door "
+                       "investors agreed to share repairs according to their percentage of the property")
+            .split(u' ');
     const QStringList misspelled = {"recieve", "wierd", "adress", "tennant", "mantainance", "garantee"};
     QString text;
     for (int n = 0; text.size() < NoteLength; ++n)
@@ -222,32 +177,14 @@ BENCHMARK(BM_NotesKeystroke)->UseManualTime()->Iterations(5)->Unit(benchmark::kM
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_notes needs an X server: set DISPLAY (e.g. run it under xvfb-run).\n");
-        return 1;
-    }
-    QTemporaryDir home;
+    BenchWindows::Session session("bench_notes", argc, argv);
     QTemporaryDir empty;
-    if (!home.isValid() || !empty.isValid())
+    if (!session.ready() || !empty.isValid())
         return 1;
-    noDictionaries = empty.path();
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-    QDir().mkpath(home.path() + QStringLiteral("/.config"));
-
-    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    QApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    MsgBox::setTestMode(true);
-    MsgBox::resetTestState();
-    resetGlobals();
-    Quit::resetForTests();
-    CreateAppObject();
-    BindAppMenuHandlers();
-    getPrefs();
-
+    // The sheet places itself below the Control Window, which stays open throughout.
     CPInstance();
+    noDictionaries = empty.path();
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     QString error;
     const QString folder = SheetFiles::accountFolder(QString(), &error);
     note = makeNote();
@@ -262,15 +199,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     settle();
-
-    const int rc = BenchSupport::runAll(argc, argv);
-
-    Quit::quitApplication();
-    settle();
-    ReleaseAppObject();
-    Menus::clearAppHandlers();
-    const QStringList problems = MsgBox::takeFailures();
-    for (const QString& problem : problems)
-        std::fprintf(stderr, "unexpected: %s\n", qPrintable(problem));
-    return problems.isEmpty() ? rc : 1;
+    return session.finish(BenchSupport::runAll(argc, argv));
 }

@@ -92,7 +92,8 @@ bool SpellCheck::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QMenu* SpellCheck::contextMenu(QPoint pos, bool atTextCursor) {
-    const QPoint documentPos = pos + QPoint(m_area->horizontalScrollBar()->value(), m_area->verticalScrollBar()->value());
+    const QPoint documentPos =
+        pos + QPoint(m_area->horizontalScrollBar()->value(), m_area->verticalScrollBar()->value());
     QMenu* menu = m_area->createStandardContextMenu(documentPos);
 
     const QTextCursor at = atTextCursor ? m_area->textCursor() : m_area->cursorForPosition(pos);

@@ -42,13 +42,20 @@ private slots:
         QTest::addColumn<QString>("chosen"); // empty: none
         QTest::addColumn<QString>("known");  // a word the chosen dictionary holds
         const QStringList both{"de_DE", "en_US"};
-        QTest::newRow("locale's own") << "de_DE" << both << false << "de_DE" << "Grüße";
-        QTest::newRow("locale's own, Latin-1") << "de_DE" << both << true << "de_DE" << "Grüße";
-        QTest::newRow("other locale: en_US") << "fr_FR" << both << false << "en_US" << "hello";
-        QTest::newRow("C locale: en_US") << "C" << both << false << "en_US" << "hello";
-        QTest::newRow("only the locale's") << "de_DE" << QStringList{"de_DE"} << false << "de_DE" << "Grüße";
-        QTest::newRow("neither") << "fr_FR" << QStringList{"de_DE"} << false << "" << "";
-        QTest::newRow("empty folder") << "en_US" << QStringList{} << false << "" << "";
+        QTest::newRow("locale's own") << "de_DE" << both << false << "de_DE"
+                                      << "Grüße";
+        QTest::newRow("locale's own, Latin-1") << "de_DE" << both << true << "de_DE"
+                                               << "Grüße";
+        QTest::newRow("other locale: en_US") << "fr_FR" << both << false << "en_US"
+                                             << "hello";
+        QTest::newRow("C locale: en_US") << "C" << both << false << "en_US"
+                                         << "hello";
+        QTest::newRow("only the locale's") << "de_DE" << QStringList{"de_DE"} << false << "de_DE"
+                                           << "Grüße";
+        QTest::newRow("neither") << "fr_FR" << QStringList{"de_DE"} << false << ""
+                                 << "";
+        QTest::newRow("empty folder") << "en_US" << QStringList{} << false << ""
+                                      << "";
     }
     void choosesTheLocalesDictionary() {
         QFETCH(QString, locale);
@@ -75,7 +82,8 @@ private slots:
         QVERIFY(speller.isCorrect(known));
         QVERIFY(!speller.isCorrect(QStringLiteral("xqzvw")));
         // A word the other dictionary holds is not in this one.
-        QVERIFY(!speller.isCorrect(chosen == QStringLiteral("en_US") ? QStringLiteral("Hallo") : QStringLiteral("hello")));
+        QVERIFY(
+            !speller.isCorrect(chosen == QStringLiteral("en_US") ? QStringLiteral("Hallo") : QStringLiteral("hello")));
     }
 
     void ownWordsAndSuggestions() {
@@ -97,8 +105,8 @@ private slots:
             << "Domivo's 'quoted' rock'n'roll ’tis" << QStringList{"Domivo's", "quoted", "rock'n'roll", "tis"};
         QTest::newRow("digits are no words") << "2nd Tel #s: 555-1234 abc1" << QStringList{"Tel", "s"};
         QTest::newRow("accents") << "naïve café, Grüße" << QStringList{"naïve", "café", "Grüße"};
-        QTest::newRow("too long to be a word") << QString(61, u'a') + u' ' + QString(60, u'b')
-                                               << QStringList{QString(60, u'b')};
+        QTest::newRow("too long to be a word")
+            << QString(61, u'a') + u' ' + QString(60, u'b') << QStringList{QString(60, u'b')};
         QTest::newRow("empty") << "" << QStringList{};
     }
     void words() {

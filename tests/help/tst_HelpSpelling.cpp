@@ -1,3 +1,4 @@
+#include "SpellingMarks.h"
 #include "TestEnv.h"
 #include "TestMain.h"
 
@@ -6,20 +7,7 @@
 
 #include <QLocale>
 #include <QTest>
-#include <QTextBlock>
 #include <QTextEdit>
-#include <QTextLayout>
-
-namespace {
-QStringList markedWords(const QTextEdit* area) {
-    QStringList out;
-    for (QTextBlock block = area->document()->begin(); block.isValid(); block = block.next())
-        for (const QTextLayout::FormatRange& range : block.layout()->formats())
-            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
-                out << block.text().mid(range.start, range.length);
-    return out;
-}
-} // namespace
 
 class TestHelpSpelling : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "SpellingMarks.h"
 #include "TestEnv.h"
 #include "TestMain.h"
 
@@ -12,23 +13,10 @@
 #include <QLocale>
 #include <QMenu>
 #include <QTest>
-#include <QTextBlock>
 #include <QTextEdit>
-#include <QTextLayout>
 
 namespace {
 const QString dictionaries = QStringLiteral("/usr/share/hunspell");
-
-// The words that the area's layout shows with the red spelling underline, block by block.
-QStringList markedWords(const QTextEdit* area) {
-    QStringList out;
-    for (QTextBlock block = area->document()->begin(); block.isValid(); block = block.next())
-        for (const QTextLayout::FormatRange& range : block.layout()->formats())
-            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline &&
-                range.format.underlineColor() == QColor(Qt::red))
-                out << block.text().mid(range.start, range.length);
-    return out;
-}
 
 // The red pixels drawn in the lower part of the line under text[from, from + length).
 int redPixelsUnder(QTextEdit* area, int from, int length) {
@@ -121,11 +109,14 @@ private slots:
         QTest::newRow("spoil a word") << text << 5 << 1 << "" << QStringList{"Teh", "qick", "brwn", "jumpd", "dgo"};
         QTest::newRow("split a word") << "Teh quickbrown fox" << 9 << 0 << " " << QStringList{"Teh"};
         QTest::newRow("join two words") << text << 9 << 1 << "" << QStringList{"Teh", "quickbrwn", "jumpd", "dgo"};
-        QTest::newRow("insert at the start") << text << 0 << 0 << "Teh " << QStringList{"Teh", "Teh", "brwn", "jumpd", "dgo"};
+        QTest::newRow("insert at the start")
+            << text << 0 << 0 << "Teh " << QStringList{"Teh", "Teh", "brwn", "jumpd", "dgo"};
         QTest::newRow("replace at the end") << text << 39 << 3 << "dog" << QStringList{"Teh", "brwn", "jumpd"};
-        QTest::newRow("paste words") << text << 19 << 0 << "realy and truely " << QStringList{"Teh", "brwn", "realy", "truely", "jumpd", "dgo"};
+        QTest::newRow("paste words") << text << 19 << 0 << "realy and truely "
+                                     << QStringList{"Teh", "brwn", "realy", "truely", "jumpd", "dgo"};
         QTest::newRow("shift the rest") << text << 3 << 1 << ",  " << QStringList{"Teh", "brwn", "jumpd", "dgo"};
-        QTest::newRow("new line") << text << 15 << 0 << "\nsecnd " << QStringList{"Teh", "brwn", "secnd", "jumpd", "dgo"};
+        QTest::newRow("new line") << text << 15 << 0 << "\nsecnd "
+                                  << QStringList{"Teh", "brwn", "secnd", "jumpd", "dgo"};
         QTest::newRow("join lines") << "Teh quick\nbrwn fox" << 9 << 1 << "" << QStringList{"Teh", "quickbrwn"};
         QTest::newRow("remove everything") << text << 0 << int(text.size()) << "" << QStringList{};
     }
@@ -154,9 +145,12 @@ private slots:
         QTest::addColumn<int>("position"); // of the character clicked in "Teh quick brwn fox"
         QTest::addColumn<QString>("suggestion");
         QTest::addColumn<QString>("result"); // empty: no suggestions offered
-        QTest::newRow("Teh") << 1 << "The" << "The quick brwn fox";
-        QTest::newRow("brwn") << 12 << "brown" << "Teh quick brown fox";
-        QTest::newRow("correct word") << 6 << "" << "";
+        QTest::newRow("Teh") << 1 << "The"
+                             << "The quick brwn fox";
+        QTest::newRow("brwn") << 12 << "brown"
+                              << "Teh quick brown fox";
+        QTest::newRow("correct word") << 6 << ""
+                                      << "";
     }
     void contextMenuOffersSuggestions() {
         QFETCH(int, position);
