@@ -16,9 +16,9 @@ std::unique_ptr<Speller>& loaded() {
     return speller;
 }
 
-// Words of the program's own texts that no dictionary knows: its name, the names in the help
-// text's credits, and the British spellings the help text uses.
-const char* const ownWords[] = {"Domivo", "Mendel", "Lind", "coloured"};
+// Words of the program's own texts that the dictionaries lack: its name, the name in the help
+// text's credits, and the British spelling the help text uses.
+const char* const ownWords[] = {"Domivo", "Mendel", "coloured"};
 
 // Hunspell gives up on longer words; such a run is no word anyway.
 constexpr qsizetype LongestWord = 60;
