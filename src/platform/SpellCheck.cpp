@@ -115,6 +115,7 @@ QMenu* SpellCheck::contextMenu(QPoint pos, bool atTextCursor) {
     if (suggestions.isEmpty())
         return menu;
 
+    m_misspelled = word;
     m_word = QTextCursor(at.block());
     m_word.setPosition(at.block().position() + int(words[0].start));
     m_word.setPosition(at.block().position() + int(words[0].start + words[0].length), QTextCursor::KeepAnchor);
@@ -130,7 +131,8 @@ QMenu* SpellCheck::contextMenu(QPoint pos, bool atTextCursor) {
 }
 
 void SpellCheck::replaceWord(QAction* chosen) {
-    if (m_word.isNull() || !m_word.hasSelection())
+    // Only the word the menu was opened on, as it stood then.
+    if (m_word.isNull() || m_word.selectedText() != m_misspelled)
         return;
     // One edit, so that one undo brings the misspelled word back.
     m_word.beginEditBlock();

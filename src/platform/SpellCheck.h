@@ -32,4 +32,5 @@ private:
 
     QTextEdit* m_area;
     QTextCursor m_word; // the word that the open context menu's suggestions replace
+    QString m_misspelled;
 };

@@ -186,6 +186,28 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
+    // A suggestion chosen after the word has changed replaces nothing.
+    void staleSuggestionChangesNothing() {
+        TestEnv env;
+        QTextEdit* notes = openNotes();
+        QVERIFY(QTest::qWaitForWindowExposed(notes->window()));
+        QTest::keyClicks(notes, QStringLiteral("Teh quick"));
+        QMenu* menu = rightClick(notes, 1);
+        QVERIFY(menu);
+        QAction* the = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("The"))
+                the = action;
+        QVERIFY(the);
+        QTextCursor inside(notes->document());
+        inside.setPosition(1);
+        inside.insertText(QStringLiteral("x"));
+        the->trigger();
+        menu->close();
+        QCOMPARE(notes->toPlainText(), QStringLiteral("Txeh quick"));
+        QCOMPARE(env.finish(), QString());
+    }
+
     void keyboardMenuUsesTheTextCursor() {
         TestEnv env;
         QTextEdit* notes = openNotes();
