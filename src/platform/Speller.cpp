@@ -32,6 +32,8 @@ Speller& Speller::instance() {
     return *loaded();
 }
 
+bool Speller::isLoaded() { return loaded() != nullptr; }
+
 void Speller::setDictionaryFolder(const QString& folder) {
     dictionaryFolder() = folder;
     loaded().reset();

@@ -14,6 +14,8 @@ class Hunspell;
 class Speller {
 public:
     static Speller& instance();
+    // Whether the dictionary has been loaded (or looked for) yet.
+    static bool isLoaded();
     ~Speller();
 
     // False when no dictionary could be loaded.

@@ -78,6 +78,18 @@ private slots:
         Speller::setDictionaryFolder(dictionaries);
     }
 
+    // Opening the sheet with empty notes does not load the dictionary; the first word does.
+    void dictionaryLoadsOnFirstWord() {
+        TestEnv env;
+        QTextEdit* notes = openNotes();
+        QVERIFY(QTest::qWaitForWindowExposed(notes->window()));
+        QTest::keyClicks(notes, QStringLiteral(" ,"));
+        QVERIFY(!Speller::isLoaded());
+        QTest::keyClicks(notes, QStringLiteral("a"));
+        QVERIFY(Speller::isLoaded());
+        QCOMPARE(env.finish(), QString());
+    }
+
     void typedWordsAreMarked() {
         TestEnv env;
         QTextEdit* notes = openNotes();
