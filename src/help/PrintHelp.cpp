@@ -45,59 +45,71 @@ QString timeStamp(const QDateTime& when) {
            locale.toString(when.date(), QLocale::ShortFormat);
 }
 
-StyledTextPrinter::StyledTextPrinter(const QTextDocument& source, QPainter& painter, qreal width)
-    : m_doc(source.clone()), m_painter(painter) {
+StyledTextPrinter::StyledTextPrinter(const QTextDocument& source, QPaintDevice* device, qreal width, qreal pageHeight)
+    : m_doc(source.clone()) {
     m_doc->setDefaultFont(source.defaultFont());
     m_doc->setDocumentMargin(0);
-    m_doc->documentLayout()->setPaintDevice(painter.device());
+    m_doc->documentLayout()->setPaintDevice(device);
     m_doc->setTextWidth(width);
     QAbstractTextDocumentLayout* layout = m_doc->documentLayout();
+    QList<std::pair<qreal, qreal>> lines; // top and bottom of every line, by top
     for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
-        const QTextLayout* lines = block.layout();
-        const qreal blockTop = layout->blockBoundingRect(block).top() - lines->boundingRect().top();
-        for (int i = 0; i < lines->lineCount(); ++i) {
-            const QTextLine line = lines->lineAt(i);
-            m_lines.append({blockTop + line.y(), blockTop + line.y() + line.height()});
+        const QTextLayout* blockLines = block.layout();
+        const qreal blockTop = layout->blockBoundingRect(block).top() - blockLines->boundingRect().top();
+        for (int i = 0; i < blockLines->lineCount(); ++i) {
+            const QTextLine line = blockLines->lineAt(i);
+            lines.append({blockTop + line.y(), blockTop + line.y() + line.height()});
         }
     }
-    std::sort(m_lines.begin(), m_lines.end());
+    std::sort(lines.begin(), lines.end());
+
+    qreal offset = 0;
+    bool done = false;
+    while (!done) {
+        const qreal limit = offset + pageHeight;
+        // A page ends where the first line that does not fit begins.
+        qreal end = -1;
+        for (const auto& [lineTop, lineBottom] : lines)
+            if (lineTop >= offset - Slack && lineBottom > limit + Slack) {
+                end = lineTop;
+                break;
+            }
+        if (end < 0)
+            end = std::max(limit, m_doc->size().height());
+        else if (end <= offset + Slack)
+            end = limit; // a single line taller than the page: print what fits rather than stall
+        m_pages.append({offset, end});
+        offset = end;
+        done = std::none_of(lines.begin(), lines.end(),
+                            [offset](const auto& line) { return line.second > offset + Slack; });
+    }
 }
 
 StyledTextPrinter::~StyledTextPrinter() { delete m_doc; }
 
-void StyledTextPrinter::drawBlock(qreal left, qreal top, qreal height) {
-    if (m_done)
-        return;
-    const qreal limit = m_offset + height;
-    // The block ends where the first line that does not fit begins.
-    qreal end = -1;
-    for (const auto& [lineTop, lineBottom] : m_lines)
-        if (lineTop >= m_offset - Slack && lineBottom > limit + Slack) {
-            end = lineTop;
-            break;
-        }
-    if (end < 0)
-        end = std::max(limit, m_doc->size().height());
-    else if (end <= m_offset + Slack)
-        end = limit; // a single line taller than the block: draw what fits rather than stall
-    m_painter.save();
-    m_painter.translate(left, top - m_offset);
-    // Only the lines of this block: the clip keeps the document layout from drawing neighbours
+void StyledTextPrinter::drawPage(QPainter& painter, int index, qreal left, qreal top) const {
+    const auto [from, to] = m_pages.at(index);
+    painter.save();
+    painter.translate(left, top - from);
+    // Only the lines of this page: the clip keeps the document layout from drawing neighbours
     // that merely touch it, which would otherwise land (invisibly) in the printout twice.
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, QColor(0, 0, 0));
-    context.clip = QRectF(0, m_offset + Slack, m_doc->textWidth(), end - m_offset - 2 * Slack);
-    m_painter.setClipRect(context.clip);
-    m_doc->documentLayout()->draw(&m_painter, context);
-    m_painter.restore();
-    m_offset = end;
-    m_done = std::none_of(m_lines.begin(), m_lines.end(),
-                          [this](const auto& line) { return line.second > m_offset + Slack; });
+    context.clip = QRectF(0, from + Slack, m_doc->textWidth(), to - from - 2 * Slack);
+    painter.setClipRect(context.clip);
+    m_doc->documentLayout()->draw(&painter, context);
+    painter.restore();
 }
 
 Result printPages(QPrinter& printer, const QString& stamp) {
     // The Help window opens once a printer is chosen, whether or not the printer then works.
     QTextEdit* text = HelpInstance()->TextArea1();
+    const qreal unit = printer.resolution() / 72.0;
+    const StyledTextPrinter body(*text->document(), &printer, BodyWidth * unit, BodyHeight * unit);
+    const QList<int> pages = PrintDialog::pagesToPrint(printer, body.pageCount());
+    if (pages.isEmpty())
+        return Result::Printed; // a range beyond the last page: nothing to print
+
     QPainter painter;
     if (!painter.begin(&printer))
         return Result::Failed;
@@ -105,32 +117,21 @@ Result printPages(QPrinter& printer, const QString& stamp) {
     const QRectF area = printer.pageRect(QPrinter::Point);
     const qreal fit = area.isEmpty() ? 1.0 : std::min({1.0, area.width() / PageWidth, area.height() / PageHeight});
     painter.scale(fit, fit);
-    const qreal unit = printer.resolution() / 72.0;
     auto at = [unit](qreal left, qreal top) { return QPointF(left * unit, top * unit); };
-
-    painter.setFont(pageFont(QStringLiteral("Courier"), true));
     painter.setPen(QColor(0, 0, 0));
 
-    StyledTextPrinter body(*text->document(), painter, BodyWidth * unit);
-    auto drawFooter = [&](int page) {
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !printer.newPage()) {
+            painter.end();
+            return Result::Failed;
+        }
+        const int page = pages.at(i);
+        painter.setFont(pageFont(QStringLiteral("Courier"), true));
+        body.drawPage(painter, page - 1, BodyLeft * unit, BodyTop * unit);
         painter.setFont(pageFont(QStringLiteral("Arial"), false));
         painter.drawText(at(PageLabelLeft, FooterBaseline), QStringLiteral("page ") + QString::number(page));
         painter.drawText(at(StampLeft, FooterBaseline), stamp);
-    };
-    int page = 1;
-    while (!body.eof()) {
-        body.drawBlock(BodyLeft * unit, BodyTop * unit, BodyHeight * unit);
-        if (!body.eof()) {
-            drawFooter(page);
-            painter.setFont(pageFont(QStringLiteral("Courier"), true));
-            ++page;
-            if (!printer.newPage()) {
-                painter.end();
-                return Result::Failed;
-            }
-        }
     }
-    drawFooter(page);
     return painter.end() ? Result::Printed : Result::Failed;
 }
 

@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 #include <utility>
 
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 class QTextDocument;
@@ -19,30 +21,30 @@ enum class Result { Printed, Cancelled, Failed };
 // text as it stands. A cancelled dialog prints nothing and opens no window.
 Result printHelp();
 
-// Prints onto a chosen printer; Failed when the printer cannot be drawn on.
+// Prints onto a chosen printer the pages its settings ask for (range, copies, order); Failed when
+// the printer cannot be drawn on.
 Result printPages(QPrinter& printer, const QString& timeStamp);
 
 // "the short time, the short date" in the user's formats.
 QString timeStamp(const QDateTime& when);
 
-// Draws a styled text page by page: each block is as many whole lines as fit in the height
-// given, so no line is split across pages. Works in the drawing device's units.
+// Lays out a styled text for a drawing device and cuts it into pages: each page is as many whole
+// lines as fit in the height given, so no line is split across pages; any page can then be
+// drawn on its own. An empty text still makes one (empty) page. Works in the device's units.
 class StyledTextPrinter {
 public:
-    StyledTextPrinter(const QTextDocument& source, QPainter& painter, qreal width);
+    StyledTextPrinter(const QTextDocument& source, QPaintDevice* device, qreal width, qreal pageHeight);
     ~StyledTextPrinter();
     StyledTextPrinter(const StyledTextPrinter&) = delete;
     StyledTextPrinter& operator=(const StyledTextPrinter&) = delete;
 
-    void drawBlock(qreal left, qreal top, qreal height);
-    bool eof() const { return m_done; }
+    int pageCount() const { return int(m_pages.size()); }
+    // Draws page `index` (from 0) with its top left corner at the position given.
+    void drawPage(QPainter& painter, int index, qreal left, qreal top) const;
 
 private:
     QTextDocument* m_doc;
-    QPainter& m_painter;
-    QList<std::pair<qreal, qreal>> m_lines; // top and bottom of every line, by top
-    qreal m_offset = 0;
-    bool m_done = false;
+    QList<std::pair<qreal, qreal>> m_pages; // top and bottom of every page's part of the text
 };
 
 } // namespace PrintHelp

@@ -6,11 +6,30 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
+#include <QPrintEngine>
+#include <QTimer>
+#include <algorithm>
 
 namespace PrintDialog {
 namespace {
 Substitute substitute;
+Answer answer;
 int asked = 0;
+
+// The job options the CUPS print engine hands to the print server, as name and value pairs.
+// The dialog's free-form "Pages" field is handed over there too, and the server then picks the
+// pages itself.
+constexpr auto CupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+bool serverPicksPages(const QPrinter& printer) {
+    if (printer.outputFormat() != QPrinter::NativeFormat || !printer.printEngine())
+        return false;
+    const QStringList options = printer.printEngine()->property(CupsOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
+        if (options.at(i) == QLatin1String("page-ranges"))
+            return true;
+    return false;
+}
 } // namespace
 
 void preparePage(QPrinter& printer) {
@@ -18,17 +37,57 @@ void preparePage(QPrinter& printer) {
                                       QPageLayout::Point));
 }
 
+void configure(QPrintDialog& dialog) {
+    // The range must be on: without it the dialog still offers "Pages from" (for the print
+    // server to apply), which nothing applies when printing to a file.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+}
+
+QList<int> pageSequence(int pageCount, const QPageRanges& range, int copies, bool collate, bool lastPageFirst) {
+    QList<int> pages;
+    for (int page = 1; page <= pageCount; ++page)
+        if (range.isEmpty() || range.contains(page))
+            pages << page;
+    if (lastPageFirst)
+        std::reverse(pages.begin(), pages.end());
+    QList<int> sequence;
+    const int sets = collate ? std::max(copies, 1) : 1;
+    const int each = collate ? 1 : std::max(copies, 1);
+    for (int set = 0; set < sets; ++set)
+        for (int page : pages)
+            sequence.insert(sequence.size(), each, page);
+    return sequence;
+}
+
+QList<int> pagesToPrint(const QPrinter& printer, int pageCount) {
+    const QPageRanges range = printer.printRange() == QPrinter::PageRange && !serverPicksPages(printer)
+                                  ? printer.pageRanges()
+                                  : QPageRanges();
+    // A printer that makes its copies itself (a print server) gets the pages once.
+    const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
+    return pageSequence(pageCount, range, copies, printer.collateCopies(),
+                        printer.pageOrder() == QPrinter::LastPageFirst);
+}
+
 std::unique_ptr<QPrinter> choosePrinter(QWidget* parent) {
     ++asked;
     if (substitute)
         return substitute();
-    if (MsgBox::testMode())
+    if (MsgBox::testMode() && !answer)
         return nullptr;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     preparePage(*printer);
     QPrintDialog dialog(printer.get(), parent);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    configure(dialog);
+    if (answer)
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            answer(dialog);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     return printer;
@@ -36,6 +95,11 @@ std::unique_ptr<QPrinter> choosePrinter(QWidget* parent) {
 
 void setSubstitute(Substitute replacement) {
     substitute = std::move(replacement);
+    asked = 0;
+}
+
+void setAnswer(Answer replacement) {
+    answer = std::move(replacement);
     asked = 0;
 }
 

@@ -8,13 +8,25 @@
 #include "platform/Menus.h"
 #include "platform/PrintDialog.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 
 namespace {
@@ -62,26 +74,118 @@ QString fixedStamp() {
 // One word of `pdftotext -bbox` output: its left edge and its box's top and bottom, in points
 // from the paper's top left.
 struct Box {
-    double left = -1, top = -1, bottom = -1;
+    double left = -1, top = -1, right = -1, bottom = -1;
 };
 Box firstBox(const QString& pdf, int page, const QString& word) {
     const QString html =
         run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
                                           QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
     const QRegularExpression re(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">") +
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">") +
         QRegularExpression::escape(word.toHtmlEscaped()) + QStringLiteral("</word>"));
     const QRegularExpressionMatch m = re.match(html);
     if (!m.hasMatch())
         return {};
-    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()};
+    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
+}
+
+// The page labels ("page N", then the fixed clock's stamp, at the end) of a PDF's pages, in the
+// order of the file.
+QList<int> printedPageLabels(const QString& pdf) {
+    QList<int> labels;
+    for (int page = 1; page <= pageCount(pdf); ++page) {
+        const QString text = pageText(pdf, page);
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("page (\\d+)\\s+") + QRegularExpression::escape(fixedStamp()) +
+                               QStringLiteral("\\s*$"))
+                .match(text);
+        labels << (m.hasMatch() ? m.captured(1).toInt() : -1);
+    }
+    return labels;
+}
+
+// Lengthens the open Help window's text with plain numbered lines, after its styled sections.
+void lengthenHelpText(int lines) {
+    QTextCursor end(HelpInstance()->TextArea1()->document());
+    end.movePosition(QTextCursor::End);
+    for (int i = 1; i <= lines; ++i)
+        end.insertText(QStringLiteral("\nAdded line %1 of a long text.").arg(i), QTextCharFormat());
+}
+
+// Every page's words, from the first page on.
+QList<QStringList> pageWords(const QString& pdf) {
+    QList<QStringList> pages;
+    for (int page = 1; page <= pageCount(pdf); ++page)
+        pages << words(pageText(pdf, page));
+    return pages;
+}
+
+// How the user fills in the real print dialog: printing to a PDF file, with the dialog's own
+// widgets for the page range, the copies, collation, order and colour.
+struct DialogChoice {
+    int from = 0, to = 0; // 0: all pages
+    int copies = 1;
+    bool collate = true;
+    bool reverse = false;
+    bool grayscale = false;
+};
+
+template <class W> W* dialogWidget(QPrintDialog& dialog, const char* name) {
+    W* widget = dialog.findChild<W*>(QLatin1String(name));
+    if (!widget)
+        qWarning("the print dialog has no %s", name);
+    return widget;
+}
+
+void fillIn(QPrintDialog& dialog, const QString& pdf, const DialogChoice& choice) {
+    auto* printers = dialogWidget<QComboBox>(dialog, "printers");
+    printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+    dialogWidget<QLineEdit>(dialog, "filename")->setText(pdf);
+    if (choice.from > 0) {
+        dialogWidget<QRadioButton>(dialog, "printRange")->click();
+        dialogWidget<QSpinBox>(dialog, "from")->setValue(choice.from);
+        dialogWidget<QSpinBox>(dialog, "to")->setValue(choice.to);
+    }
+    dialogWidget<QSpinBox>(dialog, "copies")->setValue(choice.copies);
+    dialogWidget<QCheckBox>(dialog, "collate")->setChecked(choice.collate);
+    dialogWidget<QCheckBox>(dialog, "reverse")->setChecked(choice.reverse);
+    if (choice.grayscale)
+        dialogWidget<QRadioButton>(dialog, "grayscale")->click();
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+}
+
+// The average colour of a PDF page's ink (everything clearly darker than the paper) inside a box
+// given in points; invalid when the box holds no ink.
+QColor inkColour(const QString& pdf, int page, const QRectF& box) {
+    QTemporaryDir dir;
+    const QString stem = dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+         QString::number(page), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, stem});
+    const QImage image(stem + QStringLiteral(".png"));
+    double r = 0, g = 0, b = 0;
+    int ink = 0;
+    const QRect pixels(QPointF(box.topLeft() * 2).toPoint(), QPointF(box.bottomRight() * 2).toPoint());
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (3 * 255 - c.red() - c.green() - c.blue() < 300)
+                continue;
+            r += c.red(), g += c.green(), b += c.blue(), ++ink;
+        }
+    return ink == 0 ? QColor() : QColor(int(r / ink), int(g / ink), int(b / ink));
 }
 } // namespace
+
+Q_DECLARE_METATYPE(DialogChoice)
 
 class TestPrintHelp : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { PrintDialog::setSubstitute({}); }
+    void cleanup() {
+        PrintDialog::setSubstitute({});
+        PrintDialog::setAnswer({});
+    }
 
     // Print Help with the Help window closed: it opens, and its text comes out on numbered pages,
     // every page with the same footer stamp, taken before the dialog was shown.
@@ -159,6 +263,105 @@ private slots:
             printed << onPage.mid(0, onPage.size() - footer.size());
         }
         QCOMPARE(printed, words(text));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // What the real print dialog offers is what comes out: the page range, the copies collated
+    // or not, the order and the colour, read back from the PDF file it was told to write.
+    void honoursTheDialogsChoices_data() {
+        QTest::addColumn<DialogChoice>("choice");
+        QTest::addColumn<QList<int>>("pages");
+        QTest::addColumn<QString>("heading"); // the ink of the first heading, when page 1 is printed
+        QTest::newRow("all pages") << DialogChoice{} << QList<int>{1, 2, 3, 4} << QStringLiteral("blue");
+        QTest::newRow("pages 1 to 1, 2 copies") << DialogChoice{1, 1, 2} << QList<int>{1, 1} << QString();
+        QTest::newRow("pages 2 to 3, 2 copies collated")
+            << DialogChoice{2, 3, 2} << QList<int>{2, 3, 2, 3} << QString();
+        QTest::newRow("pages 2 to 3, 2 copies not collated")
+            << DialogChoice{2, 3, 2, false} << QList<int>{2, 2, 3, 3} << QString();
+        QTest::newRow("3 copies, one page each") << DialogChoice{4, 4, 3, false} << QList<int>{4, 4, 4} << QString();
+        QTest::newRow("last page first") << DialogChoice{0, 0, 1, true, true} << QList<int>{4, 3, 2, 1} << QString();
+        QTest::newRow("pages 3 to 4 reversed, 2 copies")
+            << DialogChoice{3, 4, 2, true, true} << QList<int>{4, 3, 4, 3} << QString();
+        QTest::newRow("grayscale") << DialogChoice{0, 0, 1, true, false, true} << QList<int>{1, 2, 3, 4}
+                                   << QStringLiteral("grey");
+        QTest::newRow("a range past the last page prints nothing") << DialogChoice{6, 9} << QList<int>{} << QString();
+    }
+    void honoursTheDialogsChoices() {
+        QFETCH(DialogChoice, choice);
+        QFETCH(QList<int>, pages);
+        QFETCH(QString, heading);
+        TestEnv env;
+        QTemporaryDir dir;
+        lengthenHelpText(150);
+
+        // The whole text, page by page, as printed with the settings the program starts from.
+        const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+        PrintDialog::setSubstitute([&] { return pdfPrinter(whole); });
+        QVERIFY(Menus::dispatch(QStringLiteral("FilePrint")));
+        const QList<QStringList> wholePages = pageWords(whole);
+        QCOMPARE(wholePages.size(), 4);
+        PrintDialog::setSubstitute({});
+
+        const QString pdf = dir.filePath(QStringLiteral("chosen.pdf"));
+        PrintDialog::setAnswer([&](QPrintDialog& dialog) { fillIn(dialog, pdf, choice); });
+        QVERIFY(Menus::dispatch(QStringLiteral("FilePrint")));
+        QCOMPARE(PrintDialog::timesAsked(), 1);
+        if (pages.isEmpty()) {
+            QVERIFY(!QFile::exists(pdf));
+            QCOMPARE(env.finish(), QString());
+            return;
+        }
+        QCOMPARE(printedPageLabels(pdf), pages);
+        // Each sheet holds its page's own text, not just its number.
+        const QList<QStringList> printed = pageWords(pdf);
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            QCOMPARE(printed.at(i), wholePages.at(pages.at(i) - 1));
+
+        if (!heading.isEmpty()) {
+            const int sheet = int(pages.indexOf(1)) + 1;
+            const Box box = firstBox(pdf, sheet, QStringLiteral("Introduction:"));
+            const QColor ink =
+                inkColour(pdf, sheet, QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom)));
+            const bool blue = ink.blue() > 200 && ink.red() < 80 && ink.green() < 80;
+            const bool grey = qAbs(ink.red() - ink.blue()) < 10 && qAbs(ink.green() - ink.blue()) < 10;
+            QVERIFY2(heading == QLatin1String("blue") ? blue : grey, qPrintable(ink.name()));
+        }
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // The dialog offers nothing that printing would then ignore: on the PDF printer, every
+    // choice it leaves open is one that the test above shows honoured.
+    void dialogOffersOnlyWhatIsHonoured() {
+        TestEnv env;
+        QStringList offered;
+        PrintDialog::setAnswer([&](QPrintDialog& dialog) {
+            auto* printers = dialogWidget<QComboBox>(dialog, "printers");
+            printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+            const auto buttons = dialog.findChild<QDialogButtonBox*>()->buttons();
+            for (QAbstractButton* button : buttons)
+                if (button->text().startsWith(QLatin1String("&Options")))
+                    button->click();
+            dialogWidget<QRadioButton>(dialog, "printRange")->click(); // opens the range's fields
+            auto* tabs = dialogWidget<QTabWidget>(dialog, "tabs");
+            for (int t = 0; t < tabs->count(); ++t) {
+                tabs->setCurrentIndex(t);
+                for (QWidget* widget : tabs->widget(t)->findChildren<QWidget*>()) {
+                    const bool choice = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QSpinBox*>(widget) ||
+                                        qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget);
+                    if (choice && widget->isVisible() && widget->isEnabled() &&
+                        !widget->objectName().startsWith(QLatin1String("qt_")))
+                        offered << widget->objectName();
+                }
+            }
+            dialog.reject();
+        });
+        QVERIFY(Menus::dispatch(QStringLiteral("FilePrint")));
+        QCOMPARE(PrintDialog::timesAsked(), 1);
+        offered.sort();
+        const QStringList honoured{"collate",  "color",    "copies",     "from",    "grayscale",
+                                   "noDuplex", "printAll", "printRange", "reverse", "to"};
+        QCOMPARE(offered, honoured);
+        QCOMPARE(openWindow<Help>(), nullptr);
         QCOMPARE(env.finish(), QString());
     }
 
