@@ -50,12 +50,15 @@ void Help::TextArea1_Open() {
         QTextCharFormat format;
         format.setFontWeight(QFont::Bold);
         format.setForeground(colour);
-        cursor.mergeCharFormat(format);
+        // Styled through the area's own selection, which the end of the styling then clears.
+        m_text->setTextCursor(cursor);
+        m_text->mergeCurrentCharFormat(format);
     };
     for (const QString& heading : HelpText::headings())
         emphasise(heading, QColor(0, 0, 255));
     for (const QString& warning : HelpText::warnings())
         emphasise(warning, QColor(255, 0, 0));
+    // Nothing selected, the insertion point at the start of the text.
     QTextCursor start(m_text->document());
     m_text->setTextCursor(start);
 }

@@ -2,19 +2,23 @@
 
 #include "platform/MsgBox.h"
 
+#include <QApplication>
 #include <QMarginsF>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace PrintDialog {
 namespace {
 Substitute substitute;
 Answer answer;
 int asked = 0;
+QStringList answerProblems;
 
 // The job options the CUPS print engine hands to the print server, as name and value pairs.
 // The dialog's free-form "Pages" field is handed over there too, and the server then picks the
@@ -82,12 +86,25 @@ std::unique_ptr<QPrinter> choosePrinter(QWidget* parent) {
     preparePage(*printer);
     QPrintDialog dialog(printer.get(), parent);
     configure(dialog);
-    if (answer)
+    if (answer) {
+        // A box that the dialog opens on its own (a file that exists, one that cannot be written)
+        // is closed and reported, so that a test never waits on it.
+        auto* guard = new QTimer(&dialog);
+        QObject::connect(guard, &QTimer::timeout, &dialog, [&dialog] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == &dialog)
+                return;
+            const auto* box = qobject_cast<QMessageBox*>(modal);
+            answerProblems << modal->windowTitle() + QStringLiteral(": ") + (box ? box->text() : QString());
+            modal->close();
+        });
+        guard->start(50);
         QTimer::singleShot(0, &dialog, [&dialog] {
             answer(dialog);
             if (dialog.isVisible())
                 dialog.reject();
         });
+    }
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     return printer;
@@ -101,7 +118,10 @@ void setSubstitute(Substitute replacement) {
 void setAnswer(Answer replacement) {
     answer = std::move(replacement);
     asked = 0;
+    answerProblems.clear();
 }
+
+QStringList takeAnswerProblems() { return std::exchange(answerProblems, {}); }
 
 int timesAsked() { return asked; }
 } // namespace PrintDialog

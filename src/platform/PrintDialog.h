@@ -40,6 +40,8 @@ void setSubstitute(Substitute substitute);
 // as soon as it is up; a dialog that the answer leaves open is cancelled.
 using Answer = std::function<void(QPrintDialog&)>;
 void setAnswer(Answer answer);
+// The boxes the real dialog opened on its own while answered, which were closed unanswered.
+QStringList takeAnswerProblems();
 // How many times a printer was asked for since the last setSubstitute() or setAnswer().
 int timesAsked();
 

@@ -138,8 +138,12 @@ private slots:
         QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
         QCOMPARE(area->toPlainText(), displayedHelpText());
         QCOMPARE(stylingProblems(area), QStringList());
+        // Styling selects each heading and warning in turn; then nothing is left selected, and the
+        // insertion point and the view are back at the start of the text.
         QVERIFY(!area->textCursor().hasSelection());
         QCOMPARE(area->textCursor().position(), 0);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QCOMPARE(area->verticalScrollBar()->value(), 0);
         QCOMPARE(env.finish(), QString());
     }
 

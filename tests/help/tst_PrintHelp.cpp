@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QLocale>
@@ -175,6 +176,28 @@ QColor inkColour(const QString& pdf, int page, const QRectF& box) {
         }
     return ink == 0 ? QColor() : QColor(int(r / ink), int(g / ink), int(b / ink));
 }
+
+// The ink of the first occurrence of a word on any page of a PDF; invalid when it is not there.
+QColor wordInk(const QString& pdf, const QString& word) {
+    for (int page = 1; page <= pageCount(pdf); ++page) {
+        const Box box = firstBox(pdf, page, word);
+        if (box.left >= 0)
+            return inkColour(pdf, page, QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom)));
+    }
+    return QColor();
+}
+
+// The fonts a PDF's pages use, by name without the subset tag ("LiberationSans-Bold").
+QStringList pdfFonts(const QString& pdf, int page) {
+    const QStringList lines = run(QStringLiteral("pdffonts"), {QStringLiteral("-f"), QString::number(page),
+                                                               QStringLiteral("-l"), QString::number(page), pdf})
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    QStringList fonts;
+    for (const QString& line : lines.mid(2))
+        fonts << line.section(u' ', 0, 0, QString::SectionSkipEmpty).section(u'+', -1);
+    fonts.sort();
+    return fonts;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(DialogChoice)
@@ -214,6 +237,16 @@ private slots:
             printed << onPage.mid(0, onPage.size() - footer.size());
         }
         QVERIFY(fixedStamp().contains(QLatin1String("10:30")));
+        // The text keeps its styles on paper: headings bold blue, the warnings bold red, the rest
+        // plain black.
+        const QColor heading = wordInk(pdf, QStringLiteral("Introduction:"));
+        QVERIFY2(heading.blue() > 200 && heading.red() < 80 && heading.green() < 80, qPrintable(heading.name()));
+        const QColor warning = wordInk(pdf, QStringLiteral("integers"));
+        QVERIFY2(warning.red() > 200 && warning.green() < 80 && warning.blue() < 80, qPrintable(warning.name()));
+        const QColor plain = wordInk(pdf, QStringLiteral("helps"));
+        QVERIFY2(plain.isValid() && plain.red() < 80 && plain.green() < 80 && plain.blue() < 80,
+                 qPrintable(plain.name()));
+        QVERIFY2(pdfFonts(pdf, 1).join(u' ').contains(QLatin1String("Bold")), qPrintable(pdfFonts(pdf, 1).join(u' ')));
         // Every line once, in order: nothing lost or repeated at a page break.
         QCOMPARE(printed, words(HelpText::text()));
 
@@ -306,6 +339,7 @@ private slots:
         PrintDialog::setAnswer([&](QPrintDialog& dialog) { fillIn(dialog, pdf, choice); });
         QVERIFY(Menus::dispatch(QStringLiteral("FilePrint")));
         QCOMPARE(PrintDialog::timesAsked(), 1);
+        QCOMPARE(PrintDialog::takeAnswerProblems(), QStringList());
         if (pages.isEmpty()) {
             QVERIFY(!QFile::exists(pdf));
             QCOMPARE(env.finish(), QString());
@@ -357,11 +391,46 @@ private slots:
         });
         QVERIFY(Menus::dispatch(QStringLiteral("FilePrint")));
         QCOMPARE(PrintDialog::timesAsked(), 1);
+        QCOMPARE(PrintDialog::takeAnswerProblems(), QStringList());
         offered.sort();
         const QStringList honoured{"collate",  "color",    "copies",     "from",    "grayscale",
                                    "noDuplex", "printAll", "printRange", "reverse", "to"};
         QCOMPARE(offered, honoured);
         QCOMPARE(openWindow<Help>(), nullptr);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // The footer is Arial (or the face that stands in for it), 10 points, not bold: a page with an
+    // empty text holds nothing else.
+    void footerFont() {
+        TestEnv env;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("footer.pdf"));
+        HelpInstance()->TextArea1()->clear();
+        PrintDialog::setSubstitute([&] { return pdfPrinter(pdf); });
+        QVERIFY(Menus::dispatch(QStringLiteral("FilePrint")));
+        QCOMPARE(pageCount(pdf), 1);
+        const QString arial = QFontInfo(QFont(QStringLiteral("Arial"))).family().remove(u' ');
+        QCOMPARE(pdfFonts(pdf, 1), QStringList{arial});
+        const Box label = firstBox(pdf, 1, QStringLiteral("page"));
+        QVERIFY2(label.bottom - label.top > 10.5 && label.bottom - label.top < 12,
+                 qPrintable(QString::number(label.bottom - label.top)));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A box that the real dialog opens on its own (here: overwrite an existing file?) never keeps a
+    // test waiting: it is closed unanswered, which keeps the file, and reported.
+    void dialogsOwnBoxIsReported() {
+        TestEnv env;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("kept.pdf"));
+        TestFiles::writeAll(pdf, "mine");
+        PrintDialog::setAnswer([&](QPrintDialog& dialog) { fillIn(dialog, pdf, DialogChoice{}); });
+        QVERIFY(Menus::dispatch(QStringLiteral("FilePrint")));
+        const QStringList problems = PrintDialog::takeAnswerProblems();
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().contains(QLatin1String("already exists")), qPrintable(problems.first()));
+        QCOMPARE(TestFiles::readAll(pdf), QByteArray("mine"));
         QCOMPARE(env.finish(), QString());
     }
 
