@@ -175,7 +175,9 @@ void Account::getAccountData() {
     }
     for (int k = 0; k < 28; ++k)
         m_fields[size_t(k)]->setText(Convert::field(fields, k + 1));
-    m_notes->setPlainText(Convert::field(fields, 29));
+    m_loadedNotes = Convert::field(fields, 29);
+    m_notes->setPlainText(m_loadedNotes);
+    m_loadedNotesShown = m_notes->toPlainText();
     for (int j = 0; j < 29; ++j)
         m_labels[size_t(j)]->setText(Convert::field(fields, j + 30));
 }
@@ -189,7 +191,10 @@ void Account::saveAccountData() {
     fields.reserve(FieldCount);
     for (QLineEdit* field : m_fields)
         fields << field->text();
-    fields << m_notes->toPlainText();
+    // The notes area turns CR LF and lone CRs into its own line breaks and no-break spaces into
+    // blanks: notes left as they were loaded are written back as the file held them.
+    const QString notes = m_notes->toPlainText();
+    fields << (notes == m_loadedNotesShown ? m_loadedNotes : notes);
     for (QLineEdit* label : m_labels)
         fields << label->text();
     if (path.isEmpty() || !SheetFiles::save(path, fields, true, &error))

@@ -44,6 +44,8 @@ private:
     QLabel* m_warning = nullptr;
     QPushButton* m_screenshot = nullptr;
     bool m_keepFile = false; // the file could not be read: never overwrite it
+    // The notes as the file gave them, and as the notes area then showed them.
+    QString m_loadedNotes, m_loadedNotesShown;
 };
 
 Account* AccountInstance();

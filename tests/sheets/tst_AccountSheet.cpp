@@ -235,6 +235,42 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
+    // Whatever characters the notes area shows differently, a sheet opened and closed without an
+    // edit writes back the bytes it read; edited notes are saved as the area shows them.
+    void unchangedSheetKeepsItsBytes_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("byte-order mark at the start") << 0 << QStringLiteral("\uFEFFdata");
+        QTest::newRow("CR LF in the notes") << 28 << QStringLiteral("first\r\nsecond\r\n");
+        QTest::newRow("lone CR in the notes") << 28 << QStringLiteral("first\rsecond");
+        QTest::newRow("no-break space in the notes") << 28 << QStringLiteral("12\u00A0000 EUR");
+        QTest::newRow("paragraph separator in the notes") << 28 << QStringLiteral("a\u2029b");
+        QTest::newRow("line breaks in a data field") << 5 << QStringLiteral("a\r\nb\rc");
+    }
+    void unchangedSheetKeepsItsBytes() {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        TestEnv env;
+        AccountNum = 1;
+        QStringList fields = distinctFields();
+        fields[field] = text;
+        TestFiles::writeAll(accountFile(env), accountBytes(fields));
+        closeSheet(AccountInstance());
+        QCOMPARE(TestFiles::readAll(accountFile(env)), accountBytes(fields));
+
+        Account* sheet = AccountInstance();
+        QTextEdit* notes = sheet->TextArea1();
+        notes->setFocus();
+        notes->moveCursor(QTextCursor::End);
+        QTest::keyClicks(notes, QStringLiteral("!"));
+        const QString shown = notes->toPlainText();
+        QVERIFY(shown.endsWith(u'!'));
+        closeSheet(sheet);
+        fields[28] = shown;
+        QCOMPARE(TestFiles::readAll(accountFile(env)), accountBytes(fields));
+        QCOMPARE(env.finish(), QString());
+    }
+
     void shortAndLongFiles_data() {
         QTest::addColumn<QByteArray>("plain");
         QTest::addColumn<QStringList>("expected"); // the 58 texts the sheet shows
