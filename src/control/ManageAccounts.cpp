@@ -30,6 +30,7 @@ QComboBox* chooser(QWidget* parent, const char* name, QRect geometry) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(true);
+    Widgets::allowAnyLength(combo->lineEdit());
     combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setGeometry(geometry);

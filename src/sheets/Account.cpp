@@ -86,6 +86,7 @@ void Account::CreateControls() {
     for (int k = 0; k < 29; ++k) {
         auto* label = new QLineEdit(QString::fromUtf8(DefaultLabels[size_t(k)]), parent);
         label->setObjectName(QStringLiteral("ParameterCell"));
+        Widgets::allowAnyLength(label);
         label->setGeometry(rows[k].labelLeft, rows[k].top, rows[k].labelWidth, 22);
         SheetCells::styleAsLabelCell(label);
         const bool centred = k == 1 || k == 3 || k == 5 || k == 7;
@@ -95,6 +96,7 @@ void Account::CreateControls() {
     for (int k = 0; k < 28; ++k) {
         auto* field = new QLineEdit(parent);
         field->setObjectName(QStringLiteral("TextField1"));
+        Widgets::allowAnyLength(field);
         field->setGeometry(rows[k].fieldLeft, rows[k].top, rows[k].fieldWidth, 22);
         field->setAlignment(Qt::AlignCenter);
         m_fields[size_t(k)] = field;
@@ -107,6 +109,7 @@ void Account::CreateControls() {
     m_notes->setTabChangesFocus(true);
     m_notes->setAcceptRichText(true);
     SpellCheck::attach(m_notes);
+    Widgets::hideSelectionWhileUnfocused(m_notes);
 
     m_warning = new QLabel(QStringLiteral("Tabs are not permitted in fields!"), parent);
     m_warning->setObjectName(QStringLiteral("Label1"));

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -366,6 +367,24 @@ private slots:
         QCOMPARE(openWindow<CP>(), cp);
         QCOMPARE(cp->windowTitle(), QStringLiteral("Account %1 Control Window").arg(account));
         QVERIFY(!anyButtonSelected(cp));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A text pasted into the chooser is kept whole, past a line edit's default 32,767 characters.
+    void longTextInChooser() {
+        TestEnv env;
+        startWith(3, 2);
+        ManageAccounts* m = chooseManageAccounts();
+        QVERIFY(m);
+        const QString text = QString(40000, u'0') + u'7';
+        QApplication::clipboard()->setText(text);
+        QLineEdit* edit = m->ComboBox1()->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keySequence(edit, QKeySequence::Paste);
+        QCOMPARE(m->ComboBox1()->currentText(), text);
+        m->close();
+        QCOMPARE(AccountNum, 7);
         QCOMPARE(env.finish(), QString());
     }
 

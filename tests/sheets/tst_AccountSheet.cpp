@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -135,11 +137,25 @@ private slots:
         QTest::newRow("0") << 0 << QRect(20, 20, 103, 22) << QRect(122, 20, 298, 22);
         QTest::newRow("1") << 1 << QRect(432, 20, 30, 22) << QRect(461, 20, 40, 22);
         QTest::newRow("2") << 2 << QRect(514, 20, 90, 22) << QRect(603, 20, 298, 22);
+        QTest::newRow("3") << 3 << QRect(912, 20, 30, 22) << QRect(941, 20, 40, 22);
+        QTest::newRow("4") << 4 << QRect(20, 58, 103, 22) << QRect(122, 58, 298, 22);
+        QTest::newRow("5") << 5 << QRect(432, 58, 30, 22) << QRect(461, 58, 40, 22);
+        QTest::newRow("6") << 6 << QRect(514, 58, 90, 22) << QRect(603, 58, 298, 22);
         QTest::newRow("7") << 7 << QRect(912, 58, 30, 22) << QRect(941, 58, 40, 22);
         QTest::newRow("8") << 8 << QRect(20, 96, 194, 22) << QRect(212, 96, 769, 22);
+        QTest::newRow("9") << 9 << QRect(20, 134, 103, 22) << QRect(122, 134, 366, 22);
+        QTest::newRow("10") << 10 << QRect(500, 134, 103, 22) << QRect(602, 134, 379, 22);
+        QTest::newRow("11") << 11 << QRect(20, 172, 103, 22) << QRect(122, 172, 366, 22);
+        QTest::newRow("12") << 12 << QRect(500, 172, 103, 22) << QRect(602, 172, 379, 22);
         QTest::newRow("13") << 13 << QRect(20, 210, 103, 22) << QRect(122, 210, 859, 22);
+        QTest::newRow("14") << 14 << QRect(20, 248, 103, 22) << QRect(122, 248, 859, 22);
+        QTest::newRow("15") << 15 << QRect(20, 286, 103, 22) << QRect(122, 286, 366, 22);
+        QTest::newRow("16") << 16 << QRect(500, 286, 103, 22) << QRect(602, 286, 379, 22);
         QTest::newRow("17") << 17 << QRect(20, 322, 103, 22) << QRect(122, 322, 366, 22);
+        QTest::newRow("18") << 18 << QRect(500, 322, 103, 22) << QRect(602, 322, 379, 22);
+        QTest::newRow("19") << 19 << QRect(20, 360, 103, 22) << QRect(122, 360, 366, 22);
         QTest::newRow("20") << 20 << QRect(500, 360, 103, 22) << QRect(602, 360, 379, 22);
+        QTest::newRow("21") << 21 << QRect(20, 400, 103, 22) << QRect(122, 400, 366, 22);
         QTest::newRow("22") << 22 << QRect(500, 400, 108, 22) << QRect(607, 400, 374, 22);
         QTest::newRow("23") << 23 << QRect(21, 436, 150, 22) << QRect(170, 436, 303, 22);
         QTest::newRow("24") << 24 << QRect(485, 436, 53, 22) << QRect(537, 436, 196, 22);
@@ -203,7 +219,128 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
+    // The notes hide their selection while they do not have the focus, whichever way it left, and
+    // show it again with the focus. A menu opened over them keeps it in view: the menu's commands
+    // act on it.
+    void notesSelectionHiddenWithoutFocus_data() {
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("Tab") << "tab" << false;
+        QTest::newRow("click on a field") << "click" << false;
+        QTest::newRow("another window") << "window" << false;
+        QTest::newRow("menu") << "menu" << true;
+    }
+    void notesSelectionHiddenWithoutFocus() {
+        QFETCH(QString, leave);
+        QFETCH(bool, shown);
+        TestEnv env;
+        AccountNum = 1;
+        Account* sheet = AccountInstance();
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTextEdit* notes = sheet->TextArea1();
+        notes->setPlainText(QStringLiteral("Rent is due on the first day of each month"));
+        notes->setFocus(Qt::MouseFocusReason);
+        QTest::keySequence(notes, QKeySequence::SelectAll);
+        QVERIFY(notes->hasFocus());
+
+        // The pixels painted in a selection colour (the focused or the unfocused one).
+        const QList<QColor> highlights{QApplication::palette(notes).color(QPalette::Active, QPalette::Highlight),
+                                       QApplication::palette(notes).color(QPalette::Inactive, QPalette::Highlight)};
+        const auto selectionPixels = [&] {
+            const QImage image = notes->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    for (const QColor& h : highlights) {
+                        const QColor c = image.pixelColor(x, y);
+                        if (qAbs(c.red() - h.red()) + qAbs(c.green() - h.green()) + qAbs(c.blue() - h.blue()) < 12) {
+                            ++count;
+                            break;
+                        }
+                    }
+            return count;
+        };
+        const int focused = selectionPixels();
+        QVERIFY2(focused > 200, qPrintable(QString::number(focused)));
+
+        QWidget other;
+        QMenu menu;
+        menu.addAction(QStringLiteral("Copy"));
+        if (leave == QLatin1String("tab")) {
+            QTest::keyClick(notes, Qt::Key_Tab);
+        } else if (leave == QLatin1String("click")) {
+            QTest::mouseClick(sheet->TextField1(13), Qt::LeftButton);
+        } else if (leave == QLatin1String("window")) {
+            other.setGeometry(sheet->geometry().translated(0, 700).adjusted(0, 0, -700, -500));
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        } else {
+            menu.popup(notes->mapToGlobal(QPoint(40, 40)));
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        }
+        QCOMPARE(notes->hasFocus(), leave == QLatin1String("menu")); // a popup leaves the focus where it was
+        QVERIFY(notes->textCursor().hasSelection());
+        if (shown) {
+            QVERIFY(selectionPixels() > focused / 2);
+        } else {
+            QCOMPARE(selectionPixels(), 0);
+            // The text itself is still drawn, as plain text.
+            const QImage image = notes->grab().toImage();
+            int ink = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width() - 20; ++x) // left of the scroll bar
+                    ink += qGray(image.pixel(x, y)) < 100;
+            QVERIFY(ink > 100);
+        }
+
+        // With the focus back, so is the selection.
+        menu.close();
+        other.close();
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        notes->setFocus(Qt::MouseFocusReason);
+        QVERIFY(notes->hasFocus());
+        QVERIFY(selectionPixels() > focused / 2);
+        QCOMPARE(env.finish(), QString());
+    }
+
     // ---- Files ----
+
+    // Labels, data fields and the notes keep texts of any length: a file's 100,000 characters come
+    // back whole, what is pasted and typed past a line edit's default 32,767 characters is kept,
+    // and closing the sheet writes it all.
+    void longTexts() {
+        TestEnv env;
+        AccountNum = 1;
+        QString text(100000, u'a');
+        for (qsizetype i = 0; i < text.size(); i += 1000)
+            text[i] = QChar(char16_t(u'0' + i / 1000 % 10)); // a shifted or cut copy shows
+        QStringList fields = distinctFields();
+        fields[0] = text;                       // data field 0
+        fields[28] = text + QStringLiteral("\n") + text; // the notes
+        fields[29 + 10] = text;                 // label 10
+        fields[29 + 28] = text;                 // label 28, the last field of the file
+        TestFiles::writeAll(accountFile(env), accountBytes(fields));
+        Account* sheet = AccountInstance();
+        QCOMPARE(sheetTexts(sheet), fields);
+
+        const QString pasted = text.left(40000);
+        QApplication::clipboard()->setText(pasted);
+        for (QLineEdit* field : {sheet->TextField1(5), sheet->ParameterCell(20)}) {
+            field->setFocus();
+            QTest::keySequence(field, QKeySequence::SelectAll);
+            QTest::keySequence(field, QKeySequence::Paste);
+            QTest::keyClick(field, Qt::Key_Z);
+        }
+        fields[5] = pasted + u'z';
+        fields[29 + 20] = pasted + u'z';
+        closeSheet(sheet);
+        QCOMPARE(TestFiles::readAll(accountFile(env)), accountBytes(fields));
+        QCOMPARE(env.finish(), QString());
+    }
+
 
     void newAccountWritesDefaults() {
         TestEnv env;

@@ -134,6 +134,119 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
+    // Whatever an amount cell holds (a file written elsewhere can hold anything), typing and
+    // pasting add no non-digit and no seventh digit, deleting always works, and a text that nobody
+    // edits stays as the file has it. Steps: "type:..." types keys, "paste:..." pastes, "home",
+    // "back" (Backspace), "del" (Delete), "all" (select all) and "undo" are keys.
+    void editsOverLoadedAmounts_data() {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("shown");
+        const QString longText(50000, u'x');
+        QTest::newRow("letters kept") << "abc" << QStringList{} << "abc";
+        QTest::newRow("digit typed, letter refused") << "abc" << QStringList{"type:9x"} << "abc9";
+        QTest::newRow("letter pasted") << "abc" << QStringList{"paste:x1"} << "abc";
+        QTest::newRow("digits pasted") << "abc" << QStringList{"paste:12"} << "abc12";
+        QTest::newRow("backspace") << "abc" << QStringList{"back"} << "ab";
+        QTest::newRow("delete at the start") << "abc" << QStringList{"home", "del"} << "bc";
+        QTest::newRow("replaced by digits") << "abc" << QStringList{"all", "type:12"} << "12";
+        QTest::newRow("replaced by a letter") << "abc" << QStringList{"all", "type:x"} << "abc";
+        QTest::newRow("second sign refused") << "-5" << QStringList{"home", "type:-1"} << "1-5";
+        QTest::newRow("seventh digit among letters") << "12a3456" << QStringList{"type:7", "paste:7"} << "12a3456";
+        QTest::newRow("seven digits kept") << "1234567" << QStringList{} << "1234567";
+        QTest::newRow("eighth digit refused") << "1234567" << QStringList{"type:8", "paste:9"} << "1234567";
+        QTest::newRow("seven digits shortened") << "1234567" << QStringList{"back", "type:9"} << "123456";
+        QTest::newRow("long number shortened") << "12345678a" << QStringList{"back", "back"} << "1234567";
+        QTest::newRow("seven digits pasted over") << "1234567" << QStringList{"all", "paste:7654321"} << "1234567";
+        QTest::newRow("deleted, then typed") << "a1b" << QStringList{"back", "back", "back", "type:5x"} << "5";
+        QTest::newRow("undo back to the file's text") << "abc" << QStringList{"back", "undo", "type:x"} << "abc";
+        QTest::newRow("beyond the line edit's default length")
+            << longText << QStringList{"type:1x", "home", "del"} << longText.mid(1) + u'1';
+    }
+    void editsOverLoadedAmounts() {
+        QFETCH(QString, loaded);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, shown);
+        TestEnv env;
+        const QString path = ledgerFile(env, true, QStringLiteral("2026"));
+        QStringList stored(325);
+        stored[99] = loaded;
+        TestFiles::writeAll(path, TestFiles::scramble(stored.join(u'\t').toUtf8()));
+        startControlWindow();
+        Income1* sheet = Income1Instance();
+        QLineEdit* cell = sheet->NormalCell(100);
+        QCOMPARE(cell->text(), loaded);
+        cell->setFocus();
+        QTest::keyClick(cell, Qt::Key_End);
+        for (const QString& step : steps) {
+            if (step.startsWith(QLatin1String("type:"))) {
+                QTest::keyClicks(cell, step.mid(5));
+            } else if (step.startsWith(QLatin1String("paste:"))) {
+                QGuiApplication::clipboard()->setText(step.mid(6));
+                QTest::keySequence(cell, QKeySequence::Paste);
+            } else if (step == QLatin1String("home")) {
+                QTest::keyClick(cell, Qt::Key_Home);
+            } else if (step == QLatin1String("back")) {
+                QTest::keyClick(cell, Qt::Key_Backspace);
+            } else if (step == QLatin1String("del")) {
+                QTest::keyClick(cell, Qt::Key_Delete);
+            } else if (step == QLatin1String("all")) {
+                QTest::keySequence(cell, QKeySequence::SelectAll);
+            } else {
+                QCOMPARE(step, QStringLiteral("undo"));
+                QTest::keySequence(cell, QKeySequence::Undo);
+            }
+        }
+        QCOMPARE(cell->text(), shown);
+        closeSheet(sheet);
+        QCOMPARE(fieldsOf(path).at(99), shown);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // Row labels and amounts of any length: what a file brings comes back whole, what the user
+    // pastes and types past the line edit's default 32,767 characters is kept, and closing the
+    // sheet writes it all. Field n is amount n (1 to 288) or label n - 288.
+    void longTexts_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<bool>("fromFile"); // else pasted into an empty field, then one key typed
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("saved");
+        QString label(100000, u'L');
+        for (qsizetype i = 0; i < label.size(); i += 1000)
+            label[i] = QChar(char16_t(u'0' + i / 1000 % 10)); // a shifted or cut copy shows
+        QTest::newRow("label from a file") << 289 << true << label << label;
+        QTest::newRow("last label from a file") << 312 << true << label << label;
+        QTest::newRow("amount from a file") << 1 << true << label << label;
+        QTest::newRow("label pasted") << 300 << false << label.left(40000) << label.left(40000) + u'z';
+    }
+    void longTexts() {
+        QFETCH(int, n);
+        QFETCH(bool, fromFile);
+        QFETCH(QString, text);
+        QFETCH(QString, saved);
+        TestEnv env;
+        const QString path = ledgerFile(env, false, QStringLiteral("2026"));
+        if (fromFile) {
+            QStringList stored(325);
+            stored[n - 1] = text;
+            TestFiles::writeAll(path, TestFiles::scramble(stored.join(u'\t').toUtf8()));
+        }
+        startControlWindow();
+        Expense1* sheet = Expense1Instance();
+        QLineEdit* field = n <= 288 ? sheet->NormalCell(n) : sheet->ParameterCell(n - 288);
+        if (fromFile) {
+            QCOMPARE(field->text(), text);
+        } else {
+            QGuiApplication::clipboard()->setText(text);
+            field->setFocus();
+            QTest::keySequence(field, QKeySequence::Paste);
+            QTest::keyClick(field, Qt::Key_Z);
+        }
+        closeSheet(sheet);
+        QCOMPARE(fieldsOf(path).at(n - 1), saved);
+        QCOMPARE(env.finish(), QString());
+    }
+
     // Each button opens its own sheet below the Control Window, titled with account and year;
     // closing it clears the button and the open flag and saves its file.
     void buttonOpensItsSheet_data() {

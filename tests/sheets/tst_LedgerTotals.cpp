@@ -4,8 +4,11 @@
 #include "core/Globals.h"
 #include "sheets/LedgerSheets.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 namespace {
@@ -41,6 +44,51 @@ QStringList totals(const LedgerSheet* sheet) {
         out << sheet->SumCell(m)->text();
     out << sheet->AnnualCell(1)->text();
     return out;
+}
+
+// Where the cell lays out its text: the style's contents rectangle less the text margins and the
+// 2 pixels a line edit keeps free on each side.
+QRect textLine(const QLineEdit* cell) {
+    QStyleOptionFrame option;
+    option.initFrom(cell);
+    option.rect = cell->rect();
+    option.lineWidth = cell->hasFrame() ? cell->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, cell) : 0;
+    option.state |= QStyle::State_Sunken;
+    if (cell->isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    const QRect contents =
+        cell->style()->subElementRect(QStyle::SE_LineEditContents, &option, cell).marginsRemoved(cell->textMargins());
+    return contents.adjusted(2, 0, -2, 0);
+}
+
+// The first and last column of the rendered cell in which text is drawn (a pixel inside the frame
+// darker than the background); {-1, -1} without any.
+QPair<int, int> inkColumns(QLineEdit* cell) {
+    const QImage image = cell->grab().toImage();
+    const QRect inside = QRect(QPoint(0, 0), image.size()).adjusted(2, 2, -2, -2);
+    QPair<int, int> ink{-1, -1};
+    for (int x = inside.left(); x <= inside.right(); ++x)
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (ink.first < 0)
+                    ink.first = x;
+                ink.second = x;
+                break;
+            }
+    return ink;
+}
+
+// The cell's text as the user sees it: drawn whole within the text line. A text that the line edit
+// scrolls shows fewer columns of ink than its width. (A failure here ends only this function.)
+void verifyShownWhole(QLineEdit* cell) {
+    const QRect line = textLine(cell);
+    const int width = cell->fontMetrics().horizontalAdvance(cell->text());
+    QVERIFY2(width + 1 <= line.width(),
+             qPrintable(QStringLiteral("\"%1\" needs %2 pixels, the cell has %3").arg(cell->text()).arg(width).arg(line.width())));
+    const auto [left, right] = inkColumns(cell);
+    QVERIFY(left >= line.left() - 1 && right <= line.right() + 1);
+    QVERIFY2(right - left + 1 >= width - 3,
+             qPrintable(QStringLiteral("\"%1\" shows %2 of its %3 pixels").arg(cell->text()).arg(right - left + 1).arg(width)));
 }
 
 QStringList totalsOf(const QList<int>& months) {
@@ -198,6 +246,106 @@ private slots:
         QCOMPARE(totals(sheet), expected);
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
             QCOMPARE(sheet->NormalCell(it.key())->text(), it.value());
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // Every total that typing can reach shows whole in its cell, with the machine's own font; so
+    // do the largest numbers a file can bring, where the cell finds a font that fits them.
+    void totalsShowWhole_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("rows");   // January's rows 1 to this hold the amount
+        QTest::addColumn<int>("months"); // and so do the months 1 to this
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("year");
+        QTest::newRow("six digits") << "999999" << 1 << 1 << "999999"
+                                    << "999999";
+        QTest::newRow("seven digits") << "999999" << 4 << 1 << "3999996"
+                                      << "3999996";
+        QTest::newRow("largest month") << "999999" << 24 << 1 << "23999976"
+                                       << "23999976";
+        QTest::newRow("largest year") << "999999" << 24 << 12 << "23999976"
+                                      << "287999712";
+        QTest::newRow("ones") << "111111" << 24 << 12 << "2666664"
+                              << "31999968";
+        QTest::newRow("from a file: highest") << "99999999999" << 1 << 1 << "2147483647"
+                                              << "2147483647";
+        QTest::newRow("from a file: lowest") << "-99999999999" << 1 << 1 << "-2147483648"
+                                             << "-2147483648";
+    }
+    void totalsShowWhole() {
+        QFETCH(QString, amount);
+        QFETCH(int, rows);
+        QFETCH(int, months);
+        QFETCH(QString, month);
+        QFETCH(QString, year);
+        TestEnv env;
+        useAccount1();
+        QMap<int, QString> fields;
+        for (int m = 1; m <= months; ++m)
+            for (int r = 1; r <= rows; ++r)
+                fields[24 * (m - 1) + r] = amount;
+        TestFiles::writeAll(ledgerFile(env), ledgerBytes(fields));
+        Income1* sheet = Income1Instance();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        for (int m = 1; m <= months; ++m) {
+            QCOMPARE(sheet->SumCell(m)->text(), month);
+            verifyShownWhole(sheet->SumCell(m));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(sheet->AnnualCell(1)->text(), year);
+        verifyShownWhole(sheet->AnnualCell(1));
+        if (QTest::currentTestFailed())
+            return;
+        // Back to a short total, back to the cell's own font.
+        sheet->NormalCell(1)->setText(QStringLiteral("7"));
+        if (rows == 1)
+            QCOMPARE(sheet->SumCell(1)->font(), sheet->NormalCell(1)->font());
+        verifyShownWhole(sheet->SumCell(1));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A number that cannot fit even in the narrowest font the cell takes (here in a large font)
+    // shows its leading digits and an ellipsis, never a different number; the total is unchanged.
+    void overlongTotalShowsItsStart_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("highest") << "99999999999" << "2147483647";
+        QTest::newRow("lowest") << "-99999999999" << "-2147483648";
+    }
+    void overlongTotalShowsItsStart() {
+        QFETCH(QString, amount);
+        QFETCH(QString, total);
+        TestEnv env;
+        useAccount1();
+        Income1* sheet = Income1Instance();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QLineEdit* cell = sheet->SumCell(1);
+        QFont large = cell->font();
+        large.setPixelSize(30);
+        cell->setFont(large);
+        sheet->NormalCell(1)->setText(amount);
+        QCOMPARE(cell->text(), total);
+        const QRect line = textLine(cell);
+        QVERIFY(cell->fontMetrics().horizontalAdvance(total) + 1 > line.width());
+
+        const QString shown = cell->fontMetrics().elidedText(total, Qt::ElideRight, line.width() - 1);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(shown.size() >= 2 && total.startsWith(shown.chopped(1)));
+        // The cell looks exactly like one that holds those leading digits and the ellipsis.
+        QLineEdit reference;
+        reference.setStyle(cell->style());
+        reference.setGeometry(cell->geometry());
+        reference.setPalette(cell->palette());
+        reference.setFont(cell->font());
+        reference.setAlignment(cell->alignment());
+        reference.setReadOnly(true);
+        reference.setText(shown);
+        QCOMPARE(cell->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                 reference.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        const auto [left, right] = inkColumns(cell);
+        QVERIFY(left >= line.left() - 1 && right <= line.right() + 1);
+        QCOMPARE(sheet->AnnualCell(1)->text(), total);
         QCOMPARE(env.finish(), QString());
     }
 };
