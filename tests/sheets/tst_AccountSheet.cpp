@@ -12,8 +12,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -318,10 +318,10 @@ private slots:
         for (qsizetype i = 0; i < text.size(); i += 1000)
             text[i] = QChar(char16_t(u'0' + i / 1000 % 10)); // a shifted or cut copy shows
         QStringList fields = distinctFields();
-        fields[0] = text;                       // data field 0
+        fields[0] = text;                                // data field 0
         fields[28] = text + QStringLiteral("\n") + text; // the notes
-        fields[29 + 10] = text;                 // label 10
-        fields[29 + 28] = text;                 // label 28, the last field of the file
+        fields[29 + 10] = text;                          // label 10
+        fields[29 + 28] = text;                          // label 28, the last field of the file
         TestFiles::writeAll(accountFile(env), accountBytes(fields));
         Account* sheet = AccountInstance();
         QCOMPARE(sheetTexts(sheet), fields);
@@ -340,7 +340,6 @@ private slots:
         QCOMPARE(TestFiles::readAll(accountFile(env)), accountBytes(fields));
         QCOMPARE(env.finish(), QString());
     }
-
 
     void newAccountWritesDefaults() {
         TestEnv env;

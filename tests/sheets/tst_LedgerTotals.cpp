@@ -83,12 +83,16 @@ QPair<int, int> inkColumns(QLineEdit* cell) {
 void verifyShownWhole(QLineEdit* cell) {
     const QRect line = textLine(cell);
     const int width = cell->fontMetrics().horizontalAdvance(cell->text());
-    QVERIFY2(width + 1 <= line.width(),
-             qPrintable(QStringLiteral("\"%1\" needs %2 pixels, the cell has %3").arg(cell->text()).arg(width).arg(line.width())));
+    QVERIFY2(
+        width + 1 <= line.width(),
+        qPrintable(
+            QStringLiteral("\"%1\" needs %2 pixels, the cell has %3").arg(cell->text()).arg(width).arg(line.width())));
     const auto [left, right] = inkColumns(cell);
     QVERIFY(left >= line.left() - 1 && right <= line.right() + 1);
-    QVERIFY2(right - left + 1 >= width - 3,
-             qPrintable(QStringLiteral("\"%1\" shows %2 of its %3 pixels").arg(cell->text()).arg(right - left + 1).arg(width)));
+    QVERIFY2(
+        right - left + 1 >= width - 3,
+        qPrintable(
+            QStringLiteral("\"%1\" shows %2 of its %3 pixels").arg(cell->text()).arg(right - left + 1).arg(width)));
 }
 
 QStringList totalsOf(const QList<int>& months) {
@@ -310,8 +314,10 @@ private slots:
     void overlongTotalShowsItsStart_data() {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("total");
-        QTest::newRow("highest") << "99999999999" << "2147483647";
-        QTest::newRow("lowest") << "-99999999999" << "-2147483648";
+        QTest::newRow("highest") << "99999999999"
+                                 << "2147483647";
+        QTest::newRow("lowest") << "-99999999999"
+                                << "-2147483648";
     }
     void overlongTotalShowsItsStart() {
         QFETCH(QString, amount);
