@@ -8,6 +8,12 @@
 
 #include <QFile>
 
+namespace {
+// Set when the main data file exists but could not be read: the defaults apply for this run,
+// and the file, which may hold the user's year labels, is left as it is.
+bool prefsFileKept = false;
+} // namespace
+
 QString& YearLabel(int k) {
     switch (k) {
     case 1:
@@ -44,6 +50,7 @@ void resetGlobals() {
     for (int k = 1; k <= 5; ++k)
         SheetOpenFlag(true, k) = SheetOpenFlag(false, k) = false;
     directives = {directiveClass{}};
+    prefsFileKept = false;
 }
 
 QString prefsFilePath() {
@@ -55,8 +62,15 @@ bool readDirectives(const QString& path) {
     if (path.isEmpty())
         return false;
     QByteArray bytes;
-    if (SafeFile::read(path, &bytes, nullptr) != SafeFile::ReadResult::Ok)
+    switch (SafeFile::read(path, &bytes, nullptr, MaxPrefsFileBytes)) {
+    case SafeFile::ReadResult::Missing:
         return false;
+    case SafeFile::ReadResult::Failed:
+        prefsFileKept = true;
+        return false;
+    case SafeFile::ReadResult::Ok:
+        break;
+    }
     parseDirectives(bytes);
     return true;
 }
@@ -123,7 +137,7 @@ QByteArray prefsText() {
 
 bool savePrefs() {
     const QString path = prefsFilePath();
-    if (path.isEmpty())
+    if (path.isEmpty() || prefsFileKept)
         return false;
     return SafeFile::write(path, prefsText(), nullptr);
 }

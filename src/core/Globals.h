@@ -34,8 +34,10 @@ bool& SheetOpenFlag(bool income, int k);
 // Back to the values of start-up.
 void resetGlobals();
 
-// The main data file "domivo.txt" in the preferences folder.
+// The main data file "domivo.txt" in the preferences folder, and the most of it that is read:
+// seven short lines are far less.
 QString prefsFilePath();
+inline constexpr qint64 MaxPrefsFileBytes = 64 * 1024;
 bool readDirectives(const QString& path);
 // The entries of the main data file's bytes, appended to directives.
 void parseDirectives(const QByteArray& bytes);

@@ -26,5 +26,7 @@ bool matches(const QByteArray& stored, const QString& password);
 // The password file in the preferences folder; empty when that folder cannot be located or
 // is no folder.
 QString filePath();
+// The most of it that is read: its one line is under 128 bytes in either form.
+inline constexpr qint64 MaxFileBytes = 4 * 1024;
 
 } // namespace PasswordStore

@@ -137,7 +137,7 @@ bool storePassword(QString* error) {
         *error = QStringLiteral("The password could not be hashed.");
         return false;
     }
-    return SafeFile::write(path, line + '\n', error, true);
+    return SafeFile::write(path, line + '\n', error);
 }
 } // namespace
 
@@ -145,8 +145,9 @@ void checkPassword() {
     const QString path = PasswordStore::filePath();
     QByteArray stored;
     QString error;
-    const SafeFile::ReadResult result =
-        path.isEmpty() ? SafeFile::ReadResult::Failed : SafeFile::read(path, &stored, &error);
+    const SafeFile::ReadResult result = path.isEmpty()
+                                            ? SafeFile::ReadResult::Failed
+                                            : SafeFile::read(path, &stored, &error, PasswordStore::MaxFileBytes);
     if (result == SafeFile::ReadResult::Failed) {
         refuseAndQuit(QStringLiteral("The password file cannot be read.  I must quit."), error);
         return;

@@ -1,9 +1,11 @@
 #include "platform/Folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+#include <sys/stat.h>
 
 namespace Folders {
 
@@ -17,7 +19,17 @@ QString prefsFolder() {
 
 QString documentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
-QString ensureFolders(const QString& base, const QStringList& names, QString* error) {
+namespace {
+// An existing folder keeps its owner's bits, so one the user made read-only stays so. One that
+// cannot be changed (another owner's) is used as it is.
+void restrictToOwner(const QByteArray& name) {
+    struct stat info {};
+    if (::stat(name.constData(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(name.constData(), info.st_mode & S_IRWXU);
+}
+} // namespace
+
+QString ensureFolders(const QString& base, const QStringList& names, QString* error, Access access) {
     if (base.isEmpty()) {
         if (error)
             *error = QStringLiteral("The folder cannot be located.");
@@ -29,14 +41,23 @@ QString ensureFolders(const QString& base, const QStringList& names, QString* er
     for (const QString& name : chain) {
         if (!name.isEmpty())
             path += u'/' + name;
+        // The base folder is the user's own: made when missing, never changed.
+        const bool restrict = access == Access::OwnerOnly && !name.isEmpty();
+        const QByteArray native = QFile::encodeName(path);
         const QFileInfo info(path);
-        if (info.isDir())
+        if (info.isDir()) {
+            if (restrict)
+                restrictToOwner(native);
             continue;
-        if (info.exists() || !QDir().mkdir(path)) {
+        }
+        if (info.exists() || !(restrict ? ::mkdir(native.constData(), S_IRWXU) == 0 : QDir().mkdir(path))) {
             if (error)
                 *error = QStringLiteral("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(path));
             return QString();
         }
+        // The umask may have taken bits from the new folder: set them exactly.
+        if (restrict)
+            ::chmod(native.constData(), S_IRWXU);
     }
     return path;
 }

@@ -7,14 +7,18 @@
 // old file and renamed into place, so a failed or interrupted write leaves the old file whole.
 namespace SafeFile {
 
-bool write(const QString& path, const QByteArray& data, QString* error, bool ownerOnly = false);
+// Replaces the file (the user's books, so owner-only whatever the umask): a new file gets mode
+// 0600, an existing one keeps its owner's permissions and loses those of group and others.
+bool write(const QString& path, const QByteArray& data, QString* error);
 
 // Creates a file that must not exist yet (a new screenshot); never replaces one. On a failed
 // write the partial file is removed.
 bool createNew(const QString& path, const QByteArray& data, QString* error);
 
 enum class ReadResult { Ok, Missing, Failed };
-// Reads a whole file. Missing: there is no such file. Failed: it exists but cannot be read.
-ReadResult read(const QString& path, QByteArray* data, QString* error);
+// Reads a whole regular file of at most maxBytes. Missing: there is no such file. Failed: it
+// exists but cannot be read, is no regular file (a folder, a FIFO, a device, a link to one) or
+// is larger than maxBytes. Never blocks on a FIFO or a device.
+ReadResult read(const QString& path, QByteArray* data, QString* error, qint64 maxBytes);
 
 } // namespace SafeFile

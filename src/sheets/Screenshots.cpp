@@ -74,8 +74,9 @@ void take(AppWindow* sheet, const QString& piece) {
     }
     QString error;
     const QString documents = Folders::documentsFolder();
-    const QString folder =
-        documents.isEmpty() ? QString() : Folders::ensureFolders(documents, {QStringLiteral("Domivo")}, &error);
+    const QString folder = documents.isEmpty() ? QString()
+                                               : Folders::ensureFolders(documents, {QStringLiteral("Domivo")}, &error,
+                                                                        Folders::Access::Usual);
     if (folder.isEmpty()) {
         MsgBox::message(NotSaved,
                         documents.isEmpty() ? QStringLiteral("The Documents folder cannot be located.") : error);

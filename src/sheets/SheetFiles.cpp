@@ -41,12 +41,12 @@ QString accountFolder(const QString& kindFolder, QString* error) {
     QStringList chain{QStringLiteral("Domivo"), Convert::Str(AccountNum)};
     if (!kindFolder.isEmpty())
         chain << kindFolder;
-    return Folders::ensureFolders(Folders::prefsFolder(), chain, error);
+    return Folders::ensureFolders(Folders::prefsFolder(), chain, error, Folders::Access::OwnerOnly);
 }
 
 Load load(const QString& path, QStringList* fields, QString* error) {
     QByteArray bytes;
-    switch (SafeFile::read(path, &bytes, error)) {
+    switch (SafeFile::read(path, &bytes, error, MaxFileBytes)) {
     case SafeFile::ReadResult::Missing:
         return Load::Missing;
     case SafeFile::ReadResult::Failed:
@@ -71,7 +71,15 @@ QByteArray serialize(const QStringList& fields, bool tabAfterLast) {
 }
 
 bool save(const QString& path, const QStringList& fields, bool tabAfterLast, QString* error) {
-    return SafeFile::write(path, serialize(fields, tabAfterLast), error);
+    const QByteArray bytes = serialize(fields, tabAfterLast);
+    if (bytes.size() > MaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("The sheet holds %1 bytes, more than the %2 bytes that a data file may hold.")
+                         .arg(bytes.size())
+                         .arg(MaxFileBytes);
+        return false;
+    }
+    return SafeFile::write(path, bytes, error);
 }
 
 void reportUnreadable(const QString& path, const QString& error) {

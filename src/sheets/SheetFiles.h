@@ -30,6 +30,11 @@ bool usableFileName(const QString& name);
 // missing. Empty, with the reason in *error, when a folder cannot be created.
 QString accountFolder(const QString& kindFolder, QString* error);
 
+// The most that a sheet file may hold: a full ledger is a few kilobytes, and this leaves room for
+// long labels and notes. A sheet whose contents would exceed it is not saved, so that every file
+// written can be read again.
+inline constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
+
 // Reading and writing one sheet file.
 enum class Load { Loaded, Missing, Failed };
 Load load(const QString& path, QStringList* fields, QString* error);

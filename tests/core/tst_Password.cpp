@@ -290,31 +290,67 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
+    // Nothing is read of a password file that is not a regular file of a few bytes.
     void unreadableFileQuits_data() {
         QTest::addColumn<bool>("folderIsFile");
-        QTest::newRow("a folder in place of the password file") << false;
-        QTest::newRow("a file in place of the preferences folder") << true;
+        QTest::addColumn<TestFiles::NotAFile>("kind");
+        QTest::newRow("a file in place of the preferences folder") << true << TestFiles::NotAFile::Folder;
+        QTest::newRow("a folder in place of the password file") << false << TestFiles::NotAFile::Folder;
+        QTest::newRow("FIFO") << false << TestFiles::NotAFile::Fifo;
+        QTest::newRow("link to /dev/zero") << false << TestFiles::NotAFile::LinkToZero;
+        QTest::newRow("larger than the limit") << false << TestFiles::NotAFile::Oversized;
     }
     void unreadableFileQuits() {
         QFETCH(bool, folderIsFile);
+        QFETCH(TestFiles::NotAFile, kind);
         TestEnv env;
         if (folderIsFile) {
             QVERIFY(QDir(env.prefsFolder()).removeRecursively());
             TestFiles::writeAll(env.prefsFolder(), "x");
         } else {
-            QVERIFY(QDir().mkdir(passwordPath(env)));
+            TestFiles::place(kind, passwordPath(env), PasswordStore::MaxFileBytes);
         }
         PasswordWindow* w = PasswordWindowInstance();
         typePassword(w, QStringLiteral("Secret123"));
         MsgBox::setNextAnswer(MsgBox::Button::Ok);
-        clickEnter(w);
+        {
+            FifoWatch watch(passwordPath(env));
+            clickEnter(w);
+            QVERIFY2(!watch.fired(), "the gate waited on the FIFO");
+        }
         QCOMPARE(shownTexts(), QStringList{CannotRead});
         QVERIFY(Quit::hasQuit());
         if (folderIsFile)
             QCOMPARE(TestFiles::readAll(env.prefsFolder()), QByteArray("x"));
         else
-            QVERIFY(QFileInfo(passwordPath(env)).isDir());
+            QVERIFY(TestFiles::stillThere(kind, passwordPath(env), PasswordStore::MaxFileBytes));
         QVERIFY(!QFileInfo::exists(prefsPath(env)));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // The password file is the user's alone whatever the umask, also when an earlier-form file
+    // that others could read is rewritten.
+    void storedOwnerOnly_data() {
+        QTest::addColumn<bool>("earlierFile");
+        QTest::newRow("adopted") << false;
+        QTest::newRow("earlier form rewritten") << true;
+    }
+    void storedOwnerOnly() {
+        QFETCH(bool, earlierFile);
+        TestEnv env;
+        const Umask usual(022);
+        if (earlierFile) {
+            TestFiles::writeAll(passwordPath(env), earlierForm("Secret123") + '\n');
+            QCOMPARE(TestFiles::modeOf(passwordPath(env)), 0644);
+        }
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, QStringLiteral("Secret123"));
+        if (!earlierFile)
+            MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        clickEnter(w);
+        QVERIFY(openWindow<CP>());
+        QVERIFY(TestFiles::readAll(passwordPath(env)).startsWith("$argon2id$"));
+        QCOMPARE(TestFiles::modeOf(passwordPath(env)), 0600);
         QCOMPARE(env.finish(), QString());
     }
 

@@ -1,12 +1,16 @@
 #include "TestEnv.h"
 #include "TestMain.h"
 
+#include "control/CP.h"
 #include "core/Globals.h"
+#include "platform/MsgBox.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +116,72 @@ private slots:
         QCOMPARE(years(), (QStringList{"2026", "2027", "2028", "2029", "2030"}));
         QCOMPARE(QFileInfo(prefsPath(env)).isDir(), directoryInPlace);
         QCOMPARE(QFileInfo::exists(prefsPath(env)), directoryInPlace);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A main data file that is there but cannot be read: the defaults, no message, and the file
+    // outlives the run, closing the Control Window included.
+    void unreadableFileIsKept_data() {
+        QTest::addColumn<TestFiles::NotAFile>("kind");
+        QTest::newRow("folder") << TestFiles::NotAFile::Folder;
+        QTest::newRow("FIFO") << TestFiles::NotAFile::Fifo;
+        QTest::newRow("link to /dev/zero") << TestFiles::NotAFile::LinkToZero;
+        QTest::newRow("larger than the limit") << TestFiles::NotAFile::Oversized;
+    }
+    void unreadableFileIsKept() {
+        QFETCH(TestFiles::NotAFile, kind);
+        TestEnv env;
+        TestFiles::place(kind, prefsPath(env), MaxPrefsFileBytes);
+        {
+            FifoWatch watch(prefsPath(env));
+            getPrefs();
+            QVERIFY2(!watch.fired(), "reading waited on the FIFO");
+        }
+        QCOMPARE(AccountNum, 1);
+        QCOMPARE(AccountTotal, 1);
+        QCOMPARE(years(), (QStringList{"2026", "2027", "2028", "2029", "2030"}));
+
+        CPInstance()->close();
+        QVERIFY(!openWindow<CP>());
+        QVERIFY(!savePrefs());
+        QVERIFY(TestFiles::stillThere(kind, prefsPath(env), MaxPrefsFileBytes));
+        QCOMPARE(MsgBox::shown().size(), 0);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // The main data file is the user's alone whatever the umask; an earlier file loses the
+    // permissions of group and others at its next save and gains none.
+    void savedOwnerOnly_data() {
+        QTest::addColumn<int>("before"); // -1: no file yet
+        QTest::addColumn<int>("after");
+        QTest::newRow("new file") << -1 << 0600;
+        QTest::newRow("readable by all") << 0644 << 0600;
+        QTest::newRow("writable by the group") << 0664 << 0600;
+        QTest::newRow("owner-only already") << 0600 << 0600;
+        QTest::newRow("made read-only by the user") << 0444 << 0400;
+    }
+    void savedOwnerOnly() {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        TestEnv env;
+        const Umask usual(022);
+        if (before >= 0) {
+            TestFiles::writeAll(prefsPath(env), "#AccountNum 4\n");
+            QCOMPARE(::chmod(QFile::encodeName(prefsPath(env)).constData(), mode_t(before)), 0);
+        }
+        const int folderBefore = TestFiles::modeOf(env.prefsFolder());
+        getPrefs();
+        // Root writes into a read-only file all the same; anyone else is refused and keeps it.
+        const bool written = savePrefs();
+        QCOMPARE(written, before < 0 || (before & 0200) != 0 || ::geteuid() == 0);
+        QCOMPARE(TestFiles::modeOf(prefsPath(env)), written ? after : before);
+        if (written) {
+            QVERIFY(TestFiles::readAll(prefsPath(env)).startsWith("#AccountNum "));
+            QVERIFY(savePrefs());
+            QCOMPARE(TestFiles::modeOf(prefsPath(env)), after);
+        }
+        // The preferences folder is the user's, not the program's.
+        QCOMPARE(TestFiles::modeOf(env.prefsFolder()), folderBefore);
         QCOMPARE(env.finish(), QString());
     }
 

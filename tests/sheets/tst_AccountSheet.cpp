@@ -7,6 +7,7 @@
 #include "platform/Menus.h"
 #include "platform/MsgBox.h"
 #include "sheets/Account.h"
+#include "sheets/SheetFiles.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -572,24 +573,68 @@ private slots:
 
     // ---- Failures ----
 
+    void unreadableFileIsKept_data() {
+        QTest::addColumn<TestFiles::NotAFile>("kind");
+        QTest::newRow("folder") << TestFiles::NotAFile::Folder;
+        QTest::newRow("FIFO") << TestFiles::NotAFile::Fifo;
+        QTest::newRow("link to /dev/zero") << TestFiles::NotAFile::LinkToZero;
+        QTest::newRow("larger than the limit") << TestFiles::NotAFile::Oversized;
+    }
     void unreadableFileIsKept() {
+        QFETCH(TestFiles::NotAFile, kind);
         TestEnv env;
         AccountNum = 1;
-        QVERIFY(QDir().mkpath(accountFile(env)));
-        TestFiles::writeAll(accountFile(env) + QStringLiteral("/inside"), "keep");
+        TestFiles::place(kind, accountFile(env), SheetFiles::MaxFileBytes);
         MsgBox::setNextAnswer(MsgBox::Button::Ok);
-        Account* sheet = AccountInstance();
+        Account* sheet = nullptr;
+        {
+            FifoWatch watch(accountFile(env));
+            sheet = AccountInstance();
+            QVERIFY2(!watch.fired(), "the sheet waited on the FIFO");
+        }
         QCOMPARE(MsgBox::shown().size(), 1);
-        QVERIFY2(MsgBox::shown().at(0).text.contains(QDir::toNativeSeparators(accountFile(env))),
-                 qPrintable(MsgBox::shown().at(0).text));
+        QCOMPARE(
+            MsgBox::shown().at(0).text,
+            QStringLiteral("The data file \"%1\" cannot be read.").arg(QDir::toNativeSeparators(accountFile(env))));
         QCOMPARE(sheet->ParameterCell(0)->text(), defaultLabels.at(0));
 
         QTest::keyClicks(sheet->TextField1(0), QStringLiteral("typed"));
         closeSheet(sheet);
         QCOMPARE(MsgBox::shown().size(), 1);
-        QVERIFY(QFileInfo(accountFile(env)).isDir());
-        QCOMPARE(TestFiles::readAll(accountFile(env) + QStringLiteral("/inside")), QByteArray("keep"));
+        QVERIFY(TestFiles::stillThere(kind, accountFile(env), SheetFiles::MaxFileBytes));
         QVERIFY(!AccountOpen);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A sheet file is written up to the size that is read again, and not beyond: the old file
+    // stays. (Through the files, not the window: the notes area lays out megabytes slowly.)
+    void largestFile_data() {
+        QTest::addColumn<int>("overBy");
+        QTest::newRow("at the limit") << 0;
+        QTest::newRow("one byte over") << 1;
+    }
+    void largestFile() {
+        QFETCH(int, overBy);
+        TestEnv env;
+        const QString path = env.prefsFolder() + QStringLiteral("/Account");
+        const QByteArray old = accountBytes(distinctFields());
+        TestFiles::writeAll(path, old);
+        QStringList fields = distinctFields();
+        fields[28].clear();
+        fields[28] = QString(qsizetype(SheetFiles::MaxFileBytes) - accountBytes(fields).size() + overBy, u'n');
+        QString error;
+        const bool saved = SheetFiles::save(path, fields, true, &error);
+        QCOMPARE(saved, overBy == 0);
+        QStringList loaded;
+        QCOMPARE(SheetFiles::load(path, &loaded, &error), SheetFiles::Load::Loaded);
+        if (saved) {
+            QCOMPARE(TestFiles::readAll(path).size(), SheetFiles::MaxFileBytes);
+            QCOMPARE(loaded.mid(0, 58), fields);
+        } else {
+            QCOMPARE(error, QStringLiteral("The sheet holds 4194305 bytes, more than the 4194304 bytes that a data "
+                                           "file may hold."));
+            QCOMPARE(TestFiles::readAll(path), old);
+        }
         QCOMPARE(env.finish(), QString());
     }
 

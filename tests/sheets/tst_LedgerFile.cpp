@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "platform/MsgBox.h"
 #include "sheets/LedgerSheets.h"
+#include "sheets/SheetFiles.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -258,28 +261,98 @@ private slots:
     }
 
     // An existing data file that cannot be read is reported by name, and the sheet leaves it alone.
+    void unreadableFileIsNeverOverwritten_data() {
+        QTest::addColumn<TestFiles::NotAFile>("kind");
+        QTest::newRow("folder") << TestFiles::NotAFile::Folder;
+        QTest::newRow("FIFO") << TestFiles::NotAFile::Fifo;
+        QTest::newRow("link to /dev/zero") << TestFiles::NotAFile::LinkToZero;
+        QTest::newRow("larger than the limit") << TestFiles::NotAFile::Oversized;
+    }
     void unreadableFileIsNeverOverwritten() {
+        QFETCH(TestFiles::NotAFile, kind);
         TestEnv env;
         useAccount(1);
         const QString path = ledgerFolder(env, 1, false) + QStringLiteral("/2026");
-        QVERIFY(QDir().mkpath(path));
-        TestFiles::writeAll(path + QStringLiteral("/inside"), "kept");
+        TestFiles::place(kind, path, SheetFiles::MaxFileBytes);
 
         MsgBox::setNextAnswer(MsgBox::Button::Ok);
-        Expense1* sheet = Expense1Instance();
+        Expense1* sheet = nullptr;
+        {
+            FifoWatch watch(path);
+            sheet = Expense1Instance();
+            QVERIFY2(!watch.fired(), "the sheet waited on the FIFO");
+        }
         QCOMPARE(MsgBox::shown().size(), 1);
-        QVERIFY2(MsgBox::shown().first().text.contains(QDir::toNativeSeparators(path)),
-                 qPrintable(MsgBox::shown().first().text));
+        QCOMPARE(MsgBox::shown().first().text,
+                 QStringLiteral("The data file \"%1\" cannot be read.").arg(QDir::toNativeSeparators(path)));
         QCOMPARE(sheet->NormalCell(1)->text(), QString());
         QCOMPARE(sheet->AnnualCell(1)->text(), QStringLiteral("0"));
 
         typeInto(sheet->NormalCell(1), QStringLiteral("42"));
-        closeAndRead(sheet, path);
+        sheet->close();
+        processDeferredDeletes();
         QCOMPARE(MsgBox::shown().size(), 1);
-        QVERIFY(QFileInfo(path).isDir());
-        QCOMPARE(TestFiles::readAll(path + QStringLiteral("/inside")), QByteArray("kept"));
-        QCOMPARE(QDir(ledgerFolder(env, 1, false)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QVERIFY(TestFiles::stillThere(kind, path, SheetFiles::MaxFileBytes));
+        QCOMPARE(QDir(ledgerFolder(env, 1, false))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
                  QStringList{"2026"});
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // The books are the owner's alone whatever the umask: folders 0700, files 0600. A tree of an
+    // earlier version loses the permissions of group and others at the next save and gains none.
+    void ownerOnlyTree_data() {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("folderBefore"); // -1: no tree yet
+        QTest::addColumn<int>("fileBefore");
+        QTest::addColumn<int>("folderAfter");
+        QTest::addColumn<int>("fileAfter");
+        QTest::newRow("new tree") << 022 << -1 << -1 << 0700 << 0600;
+        QTest::newRow("new tree, no umask") << 0 << -1 << -1 << 0700 << 0600;
+        QTest::newRow("new tree, umask without owner bits") << 0277 << -1 << -1 << 0700 << 0600;
+        QTest::newRow("earlier tree open to all") << 022 << 0755 << 0644 << 0700 << 0600;
+        QTest::newRow("earlier tree open to the group") << 022 << 0770 << 0660 << 0700 << 0600;
+        QTest::newRow("made read-only by the user") << 022 << 0555 << 0444 << 0500 << 0400;
+    }
+    void ownerOnlyTree() {
+        QFETCH(int, mask);
+        QFETCH(int, folderBefore);
+        QFETCH(int, fileBefore);
+        QFETCH(int, folderAfter);
+        QFETCH(int, fileAfter);
+        TestEnv env;
+        useAccount(1);
+        const QString domivo = env.prefsFolder() + QStringLiteral("/Domivo");
+        const QStringList folders{domivo, domivo + QStringLiteral("/1"), ledgerFolder(env, 1, true)};
+        const QString path = ledgerFolder(env, 1, true) + QStringLiteral("/2026");
+        if (folderBefore >= 0) {
+            TestFiles::writeAll(path, TestFiles::scramble(plainText({{1, "5"}})));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileBefore)), 0);
+            for (const QString& folder : folders)
+                QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderBefore)), 0);
+        }
+        const int prefsBefore = TestFiles::modeOf(env.prefsFolder());
+        const Umask withMask{mode_t(mask)};
+
+        Income1* sheet = Income1Instance();
+        typeInto(sheet->NormalCell(2), QStringLiteral("7"));
+        // Root saves into read-only folders all the same; anyone else is told and keeps the file.
+        const bool writable = folderBefore < 0 || (folderBefore & 0200) != 0 || ::geteuid() == 0;
+        if (!writable)
+            MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        const QByteArray saved = closeAndRead(sheet, path);
+        for (const QString& folder : folders)
+            QCOMPARE(TestFiles::modeOf(folder), folderAfter);
+        QCOMPARE(TestFiles::modeOf(path), writable ? fileAfter : fileBefore);
+        const QString first = folderBefore >= 0 ? QStringLiteral("5") : QString();
+        QCOMPARE(fieldsOf(saved).mid(0, 2), writable ? (QStringList{first, "7"}) : (QStringList{first, ""}));
+        QCOMPARE(TestFiles::modeOf(env.prefsFolder()), prefsBefore);
+
+        // And so after every later save.
+        if (writable) {
+            closeAndRead(Income1Instance(), path);
+            QCOMPARE(TestFiles::modeOf(path), fileAfter);
+        }
         QCOMPARE(env.finish(), QString());
     }
 

@@ -206,6 +206,7 @@ private slots:
     // Window, the file holds what the screen shows there, the user is told, then the file opens.
     void ledgerSheet() {
         TestEnv env;
+        const Umask usual(022);
         getPrefs();
         YearLabel(1) = QStringLiteral("2016");
         CP* cp = CPInstance();
@@ -226,6 +227,10 @@ private slots:
         QCOMPARE(jpegsBelow(env.home()), QStringList{path});
         QCOMPARE(m_opener->urls, QList<QUrl>{QUrl::fromLocalFile(path)});
         QCOMPARE(m_opener->boxesBefore, 1); // opened once the message was dismissed
+        // Pictures are made to be viewed and printed: the user's usual permissions, unlike the books.
+        QCOMPARE(TestFiles::modeOf(screenshotFolder(env)), 0755);
+        QCOMPARE(TestFiles::modeOf(path), 0644);
+        QCOMPARE(TestFiles::modeOf(env.prefsFolder() + QStringLiteral("/Domivo")), 0700);
 
         const QByteArray bytes = TestFiles::readAll(path);
         QVERIFY(quantisedAtQuality100(bytes));

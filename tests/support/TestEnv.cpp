@@ -15,7 +15,11 @@
 #include <QFileInfo>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 TestEnv::TestEnv() : m_dir(std::make_unique<QTemporaryDir>()) {
     qputenv("HOME", m_dir->path().toUtf8());
@@ -80,6 +84,65 @@ void writeAll(const QString& path, const QByteArray& data) {
         f.write(data);
 }
 
+int modeOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+namespace {
+// Where a link "to /dev/zero" points. Root gets a private node of the same device in the test's
+// HOME, so that a program fault that writes through the link cannot replace the system's.
+QString zeroDevice() {
+    if (::geteuid() != 0)
+        return QStringLiteral("/dev/zero");
+    const QString node = QString::fromLocal8Bit(qgetenv("HOME")) + QStringLiteral("/.zero-device");
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(node);
+    if (::lstat(native.constData(), &st) != 0)
+        ::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 5));
+    return node;
+}
+} // namespace
+
+void place(NotAFile kind, const QString& path, qint64 limit) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray native = QFile::encodeName(path);
+    switch (kind) {
+    case NotAFile::Folder:
+        QDir().mkdir(path);
+        writeAll(path + QStringLiteral("/inside"), "kept");
+        break;
+    case NotAFile::Fifo:
+        ::mkfifo(native.constData(), 0600);
+        break;
+    case NotAFile::LinkToZero:
+        QFile::link(zeroDevice(), path);
+        break;
+    case NotAFile::Oversized:
+        writeAll(path, QByteArray(limit + 1, '#'));
+        break;
+    }
+}
+
+bool stillThere(NotAFile kind, const QString& path, qint64 limit) {
+    const QFileInfo info(path);
+    struct stat st {};
+    switch (kind) {
+    case NotAFile::Folder:
+        return info.isDir() && readAll(path + QStringLiteral("/inside")) == "kept";
+    case NotAFile::Fifo:
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+    case NotAFile::LinkToZero:
+        return info.isSymLink() && info.symLinkTarget() == zeroDevice() &&
+               ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+    case NotAFile::Oversized:
+        return !info.isSymLink() && readAll(path) == QByteArray(limit + 1, '#');
+    }
+    return false;
+}
+
 QByteArray scramble(const QByteArray& plain) {
     QByteArray out = plain;
     for (char& c : out)
@@ -103,4 +166,33 @@ FileSizeLimit::~FileSizeLimit() {
     limit.rlim_cur = m_oldSoft;
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, m_oldHandler);
+}
+
+Umask::Umask(mode_t mask) : m_old(::umask(mask)) {}
+Umask::~Umask() { ::umask(m_old); }
+
+FifoWatch::FifoWatch(const QString& path) {
+    m_thread = std::thread([this, native = QFile::encodeName(path)] {
+        std::unique_lock lock(m_mutex);
+        if (m_done.wait_for(lock, std::chrono::seconds(3), [this] { return m_stop; }))
+            return;
+        // Still running: free the reader, as often as it takes, until the test ends.
+        while (!m_stop) {
+            const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                m_fired = true;
+                ::close(fd);
+            }
+            m_done.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stop; });
+        }
+    });
+}
+
+FifoWatch::~FifoWatch() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_done.notify_all();
+    m_thread.join();
 }

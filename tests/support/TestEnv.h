@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QTemporaryDir>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <sys/types.h>
+#include <thread>
 
 // Per-test environment: a fresh temporary HOME (and XDG_CONFIG_HOME), message boxes answered
 // from a queue, a fixed clock, reset globals, and an application object. finish() closes every
@@ -27,7 +33,50 @@ namespace TestFiles {
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& data);
 QByteArray scramble(const QByteArray& plain);
+// The permission bits of a path (not following a link), or -1 when there is nothing.
+int modeOf(const QString& path);
+
+// Things that are not a data file a reader may take, placed at a path (with its folders):
+// a folder, a FIFO, a link to /dev/zero (for root, to a node of that device in HOME), and a
+// regular file one byte over the reader's limit.
+enum class NotAFile { Folder, Fifo, LinkToZero, Oversized };
+void place(NotAFile kind, const QString& path, qint64 limit);
+// The same thing is still there, unchanged.
+bool stillThere(NotAFile kind, const QString& path, qint64 limit);
 } // namespace TestFiles
+
+Q_DECLARE_METATYPE(TestFiles::NotAFile)
+
+// Sets the process umask while it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask);
+    ~Umask();
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_old;
+};
+
+// Guards a test against a reader blocked on a FIFO: after a few seconds it opens the FIFO at
+// the path for writing and closes it again, which ends a waiting open() or read(); fired() then
+// tells the test that the reader had blocked.
+class FifoWatch {
+public:
+    explicit FifoWatch(const QString& path);
+    ~FifoWatch();
+    FifoWatch(const FifoWatch&) = delete;
+    FifoWatch& operator=(const FifoWatch&) = delete;
+    bool fired() const { return m_fired; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_stop = false;
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
 
 // Makes every file write beyond `bytes` fail while it lives: root ignores permissions, but not
 // the file size limit.
