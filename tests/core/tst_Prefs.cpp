@@ -10,6 +10,7 @@
 #include <QTest>
 #include <limits>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -121,13 +122,7 @@ private slots:
 
     // A main data file that is there but cannot be read: the defaults, no message, and the file
     // outlives the run, closing the Control Window included.
-    void unreadableFileIsKept_data() {
-        QTest::addColumn<TestFiles::NotAFile>("kind");
-        QTest::newRow("folder") << TestFiles::NotAFile::Folder;
-        QTest::newRow("FIFO") << TestFiles::NotAFile::Fifo;
-        QTest::newRow("link to /dev/zero") << TestFiles::NotAFile::LinkToZero;
-        QTest::newRow("larger than the limit") << TestFiles::NotAFile::Oversized;
-    }
+    void unreadableFileIsKept_data() { TestFiles::addNotAFileRows(); }
     void unreadableFileIsKept() {
         QFETCH(TestFiles::NotAFile, kind);
         TestEnv env;
@@ -146,6 +141,39 @@ private slots:
         QVERIFY(!savePrefs());
         QVERIFY(TestFiles::stillThere(kind, prefsPath(env), MaxPrefsFileBytes));
         QCOMPARE(MsgBox::shown().size(), 0);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // The user's own main data file with mode 0200 (write only): the defaults, and the file is not
+    // replaced although the user could replace it. Root reads it all the same, so the run is a
+    // child process that has given up root and owns the preferences folder.
+    void ownerMayNotReadIsKept() {
+        TestEnv env;
+        const QByteArray old = "#AccountNum 3\n#AccountTotal 4\n#Year1 1999\n";
+        TestFiles::writeAll(prefsPath(env), old);
+        QCOMPARE(::chmod(QFile::encodeName(prefsPath(env)).constData(), 0200), 0);
+        const bool root = ::geteuid() == 0;
+        const uid_t nobody = 65534;
+        if (root) {
+            QCOMPARE(::chmod(QFile::encodeName(env.home()).constData(), 0755), 0);
+            for (const QString& p : {env.prefsFolder(), prefsPath(env)})
+                QCOMPARE(::chown(QFile::encodeName(p).constData(), nobody, nobody), 0);
+        }
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+                ::_exit(10);
+            getPrefs();
+            const bool defaults = AccountNum == 1 && AccountTotal == 1 && Year1 == QLatin1String("2026");
+            ::_exit(!defaults ? 1 : savePrefs() ? 2 : 0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(TestFiles::modeOf(prefsPath(env)), 0200);
+        QCOMPARE(TestFiles::readAll(prefsPath(env)), old);
         QCOMPARE(env.finish(), QString());
     }
 

@@ -573,13 +573,7 @@ private slots:
 
     // ---- Failures ----
 
-    void unreadableFileIsKept_data() {
-        QTest::addColumn<TestFiles::NotAFile>("kind");
-        QTest::newRow("folder") << TestFiles::NotAFile::Folder;
-        QTest::newRow("FIFO") << TestFiles::NotAFile::Fifo;
-        QTest::newRow("link to /dev/zero") << TestFiles::NotAFile::LinkToZero;
-        QTest::newRow("larger than the limit") << TestFiles::NotAFile::Oversized;
-    }
+    void unreadableFileIsKept_data() { TestFiles::addNotAFileRows(); }
     void unreadableFileIsKept() {
         QFETCH(TestFiles::NotAFile, kind);
         TestEnv env;

@@ -60,7 +60,8 @@ QByteArray closeAndRead(LedgerSheet* sheet, const QString& path) {
 // that users already have must stay readable, so the byte must never change.
 QByteArray scrambledFixture() {
     return QByteArray::fromHex("96959797") + QByteArray(287, '\xae') + QByteArray::fromHex("9297aef5c2c9d3") +
-           QByteArray(24, '\xae') + QByteArray::fromHex("96959797ae97ae97ae97ae97ae97ae97ae97ae97ae97ae97ae9297ae96959297");
+           QByteArray(24, '\xae') +
+           QByteArray::fromHex("96959797ae97ae97ae97ae97ae97ae97ae97ae97ae97ae97ae9297ae96959297");
 }
 
 // Every file below a folder, relative to it.
@@ -261,13 +262,7 @@ private slots:
     }
 
     // An existing data file that cannot be read is reported by name, and the sheet leaves it alone.
-    void unreadableFileIsNeverOverwritten_data() {
-        QTest::addColumn<TestFiles::NotAFile>("kind");
-        QTest::newRow("folder") << TestFiles::NotAFile::Folder;
-        QTest::newRow("FIFO") << TestFiles::NotAFile::Fifo;
-        QTest::newRow("link to /dev/zero") << TestFiles::NotAFile::LinkToZero;
-        QTest::newRow("larger than the limit") << TestFiles::NotAFile::Oversized;
-    }
+    void unreadableFileIsNeverOverwritten_data() { TestFiles::addNotAFileRows(); }
     void unreadableFileIsNeverOverwritten() {
         QFETCH(TestFiles::NotAFile, kind);
         TestEnv env;

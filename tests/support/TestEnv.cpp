@@ -126,6 +126,14 @@ void place(NotAFile kind, const QString& path, qint64 limit) {
     }
 }
 
+void addNotAFileRows() {
+    QTest::addColumn<NotAFile>("kind");
+    QTest::newRow("folder") << NotAFile::Folder;
+    QTest::newRow("FIFO") << NotAFile::Fifo;
+    QTest::newRow("link to /dev/zero") << NotAFile::LinkToZero;
+    QTest::newRow("larger than the limit") << NotAFile::Oversized;
+}
+
 bool stillThere(NotAFile kind, const QString& path, qint64 limit) {
     const QFileInfo info(path);
     struct stat st {};

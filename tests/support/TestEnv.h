@@ -41,6 +41,8 @@ int modeOf(const QString& path);
 // regular file one byte over the reader's limit.
 enum class NotAFile { Folder, Fifo, LinkToZero, Oversized };
 void place(NotAFile kind, const QString& path, qint64 limit);
+// A QtTest table of them: the column "kind" and one row each.
+void addNotAFileRows();
 // The same thing is still there, unchanged.
 bool stillThere(NotAFile kind, const QString& path, qint64 limit);
 } // namespace TestFiles
