@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QQueue>
 
+#include <optional>
+
 namespace MsgBox {
 namespace {
 
@@ -14,6 +16,7 @@ bool inTestMode = false;
 QQueue<Button> answers;
 QList<Shown> record;
 QStringList failures;
+std::function<void(const Shown&)> whileShown;
 
 QMessageBox::Icon toQt(Icon icon) {
     switch (icon) {
@@ -31,9 +34,97 @@ QMessageBox::Icon toQt(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+Icon fromQt(QMessageBox::Icon icon) {
+    switch (icon) {
+    case QMessageBox::Information:
+        return Icon::Note;
+    case QMessageBox::Question:
+        return Icon::Question;
+    case QMessageBox::Warning:
+        return Icon::Caution;
+    case QMessageBox::Critical:
+        return Icon::Stop;
+    case QMessageBox::NoIcon:
+        break;
+    }
+    return Icon::None;
+}
+
+QMessageBox::ButtonRole roleOf(Button button) {
+    switch (button) {
+    case Button::Ok:
+    case Button::Action:
+        return QMessageBox::AcceptRole;
+    case Button::Alternate:
+        return QMessageBox::ActionRole;
+    case Button::Cancel:
+        break;
+    }
+    return QMessageBox::RejectRole;
+}
+
+// One box as asked for: the same description builds the box on the screen and the test record.
+struct Request {
+    Shown box; // buttons, captions, icon and default button as asked for
+    bool plainText = false;
+    Button fallback = Button::Ok; // the answer when the box is closed without a button
+};
+
+// The real box, its buttons added in the order of the request.
+class Built {
+public:
+    explicit Built(const Request& request)
+        : m_box(toQt(request.box.icon), request.box.title, request.box.text, QMessageBox::NoButton,
+                QApplication::activeWindow()) {
+        if (!request.box.detail.isEmpty())
+            m_box.setInformativeText(request.box.detail);
+        if (request.plainText)
+            for (QLabel* label : m_box.findChildren<QLabel*>())
+                label->setTextFormat(Qt::PlainText);
+        for (qsizetype i = 0; i < request.box.buttons.size(); ++i) {
+            const Button button = request.box.buttons.at(i);
+            QPushButton* added = m_box.addButton(request.box.captions.value(i), roleOf(button));
+            m_buttons.append({added, button});
+            if (button == request.box.defaultButton)
+                m_box.setDefaultButton(added);
+        }
+    }
+
+    QMessageBox& box() { return m_box; }
+
+    // What the box shows, read back from its widgets.
+    Shown shown() const {
+        Shown out;
+        out.title = m_box.windowTitle();
+        out.text = m_box.text();
+        out.detail = m_box.informativeText();
+        out.icon = fromQt(m_box.icon());
+        for (const auto& [widget, button] : m_buttons) {
+            out.buttons.append(button);
+            out.captions.append(widget->text());
+            if (widget == m_box.defaultButton())
+                out.defaultButton = button;
+        }
+        return out;
+    }
+
+    std::optional<Button> pressed() const {
+        for (const auto& [widget, button] : m_buttons)
+            if (widget == m_box.clickedButton())
+                return button;
+        return std::nullopt;
+    }
+
+private:
+    QMessageBox m_box;
+    QList<std::pair<QAbstractButton*, Button>> m_buttons;
+};
+
 // In test mode: record the box and take the queued answer, which must be one of its buttons.
 Button answerInTest(const Shown& box, Button fallback) {
     record.append(box);
+    if (whileShown)
+        whileShown(box);
     if (answers.isEmpty()) {
         failures << QStringLiteral("message box without a queued answer: \"%1\"").arg(box.text);
         return fallback;
@@ -46,64 +137,66 @@ Button answerInTest(const Shown& box, Button fallback) {
     return answer;
 }
 
+Button ask(const Request& request) {
+    // Without widgets (a program that runs no windows) there is no box to build: record the request.
+    if (inTestMode && !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return answerInTest(request.box, request.fallback);
+    Built built(request);
+    if (inTestMode)
+        return answerInTest(built.shown(), request.fallback);
+    built.box().exec();
+    return built.pressed().value_or(request.fallback);
+}
+
 } // namespace
 
+QString Shown::caption(Button button) const {
+    const qsizetype at = buttons.indexOf(button);
+    return at < 0 ? QString() : captions.value(at);
+}
+
 void message(const QString& text, const QString& detail, const QString& title) {
-    if (inTestMode) {
-        answerInTest({title, text, detail, {Button::Ok}}, Button::Ok);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, QApplication::activeWindow());
-    if (!detail.isEmpty())
-        box.setInformativeText(detail);
-    box.exec();
+    Request request;
+    request.box = {title, text, detail, {Button::Ok}, {QStringLiteral("OK")}, Icon::None, Button::Ok};
+    ask(request);
 }
 
 bool okCancel(const QString& text, Icon icon, bool cancelIsDefault, const QString& title) {
-    if (inTestMode)
-        return answerInTest({title, text, QString(), {Button::Ok, Button::Cancel}}, Button::Cancel) == Button::Ok;
-    QMessageBox box(toQt(icon), title, text, QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
-    box.setDefaultButton(cancelIsDefault ? QMessageBox::Cancel : QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
+    Request request;
+    request.box = {title,
+                   text,
+                   QString(),
+                   {Button::Ok, Button::Cancel},
+                   {QStringLiteral("OK"), QStringLiteral("Cancel")},
+                   icon,
+                   cancelIsDefault ? Button::Cancel : Button::Ok};
+    request.fallback = Button::Cancel;
+    return ask(request) == Button::Ok;
 }
 
 Button showDialog(const Dialog& dialog) {
-    QList<Button> offered{Button::Action};
-    if (dialog.alternateVisible)
-        offered << Button::Alternate;
-    if (dialog.cancelVisible)
-        offered << Button::Cancel;
-    if (inTestMode)
-        return answerInTest({dialog.title, dialog.message, dialog.explanation, offered},
-                            dialog.cancelVisible ? Button::Cancel : Button::Action);
-    QMessageBox box(toQt(dialog.icon), dialog.title, dialog.message, QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    box.setInformativeText(dialog.explanation);
+    Request request;
+    request.box = {dialog.title,           dialog.message, dialog.explanation, {Button::Action},
+                   {dialog.actionCaption}, dialog.icon,    Button::Action};
+    if (dialog.alternateVisible) {
+        request.box.buttons << Button::Alternate;
+        request.box.captions << dialog.alternateCaption;
+    }
+    if (dialog.cancelVisible) {
+        request.box.buttons << Button::Cancel;
+        request.box.captions << dialog.cancelCaption;
+    }
     // The dialog may carry text from outside the program: shown as typed, never as markup or links.
-    for (QLabel* label : box.findChildren<QLabel*>())
-        label->setTextFormat(Qt::PlainText);
-    QAbstractButton* action = box.addButton(dialog.actionCaption, QMessageBox::AcceptRole);
-    QAbstractButton* alternate =
-        dialog.alternateVisible ? box.addButton(dialog.alternateCaption, QMessageBox::ActionRole) : nullptr;
-    QAbstractButton* cancel =
-        dialog.cancelVisible ? box.addButton(dialog.cancelCaption, QMessageBox::RejectRole) : nullptr;
-    box.setDefaultButton(qobject_cast<QPushButton*>(action));
-    box.exec();
-    QAbstractButton* pressed = box.clickedButton();
-    if (pressed == action)
-        return Button::Action;
-    if (alternate && pressed == alternate)
-        return Button::Alternate;
-    if (cancel && pressed == cancel)
-        return Button::Cancel;
-    return dialog.cancelVisible ? Button::Cancel : Button::Action;
+    request.plainText = true;
+    request.fallback = dialog.cancelVisible ? Button::Cancel : Button::Action;
+    return ask(request);
 }
 
 void setTestMode(bool on) { inTestMode = on; }
 bool testMode() { return inTestMode; }
 void setNextAnswer(Button answer) { answers.enqueue(answer); }
 int pendingAnswers() { return int(answers.size()); }
+void setWhileShown(std::function<void(const Shown&)> check) { whileShown = std::move(check); }
 QList<Shown> shown() { return record; }
 void clearShown() { record.clear(); }
 QStringList takeFailures() {
@@ -115,6 +208,7 @@ void resetTestState() {
     answers.clear();
     record.clear();
     failures.clear();
+    whileShown = nullptr;
 }
 
 } // namespace MsgBox

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Modal message boxes. In test mode no box is shown: each box takes the next queued answer,
-// and every box asked for is recorded so that tests can assert its title and text.
+// and every box asked for is recorded so that tests can assert what it would have shown.
 namespace MsgBox {
 
 enum class Button { Ok, Cancel, Action, Alternate };
@@ -31,22 +33,30 @@ struct Dialog {
 };
 Button showDialog(const Dialog& dialog);
 
-// Test support.
+// Test support. What a box shows, read from the box as built for the screen.
 struct Shown {
     QString title;
     QString text;
     QString detail;
-    QList<Button> buttons;
+    QList<Button> buttons; // offered, in the order added
+    QStringList captions;  // the caption of each offered button, in the same order
+    Icon icon = Icon::None;
+    Button defaultButton = Button::Ok;
+    // The caption of an offered button; empty when the box does not offer it.
+    QString caption(Button button) const;
 };
 void setTestMode(bool on);
 bool testMode();
 void setNextAnswer(Button answer);
 int pendingAnswers();
+// Runs at the moment each box would be on the screen, before it is answered, so that a test can
+// look at the windows behind it.
+void setWhileShown(std::function<void(const Shown&)> check);
 QList<Shown> shown();
 void clearShown();
 // Problems found in test mode: a box with no queued answer, or an answer it does not offer.
 QStringList takeFailures();
-// Clears the queue, the record and the failures.
+// Clears the queue, the record, the failures and the check run while a box is shown.
 void resetTestState();
 
 } // namespace MsgBox

@@ -79,6 +79,10 @@ private slots:
         QCOMPARE(question.title, QString());
         QCOMPARE(question.text, AdoptQuestion);
         QCOMPARE(question.buttons, (QList<MsgBox::Button>{MsgBox::Button::Ok, MsgBox::Button::Cancel}));
+        QCOMPARE(question.captions, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
+        QCOMPARE(question.icon, MsgBox::Icon::Caution);
+        // Return answers Cancel: nothing is adopted by accident.
+        QCOMPARE(question.defaultButton, MsgBox::Button::Cancel);
         QCOMPARE(EnteredPassword, QStringLiteral("Secret123"));
 
         const QByteArray file = TestFiles::readAll(passwordPath(env));
