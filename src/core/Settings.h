@@ -8,7 +8,7 @@ namespace Settings {
 inline constexpr unsigned char ScrambleByte = 0xA7;
 // The maker's web site: scheme and host, no trailing slash. Not const only so that tests can
 // point it at a local server.
-inline QString WebSiteAddress = QStringLiteral("http://www.domivo.com");
+inline QString WebSiteAddress = QStringLiteral("https://www.domivo.com");
 // The maker's contact address.
 inline const QString ContactMailAddress = QStringLiteral("support@domivo.com");
 // The password file's name in the preferences folder.

@@ -13,6 +13,10 @@ inline const QString Path = QStringLiteral("/Updates/domivo.xml");
 // The descriptor is a few lines; anything much larger is not one and is refused unread.
 inline constexpr qint64 MaxSize = 64 * 1024;
 
+// How much of an answer the HTTP client holds ahead of the reader; with MaxSize it bounds what a
+// check ever takes in, whatever the server sends.
+inline constexpr qint64 ReadBufferSize = 16 * 1024;
+
 // "<" + name + ">" and "</" + name + ">".
 QString startTag(const QString& name);
 QString endTag(const QString& name);

@@ -20,6 +20,8 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include <utility>
+
 updateWindow* UpdateWindowInstance() { return instance<updateWindow>(); }
 
 updateWindow::updateWindow() { setWindowTitle(QStringLiteral("Update")); }
@@ -51,6 +53,8 @@ void updateWindow::CreateControls() {
     m_hp = new QNetworkAccessManager(this);
     m_hp->setObjectName(QStringLiteral("hp"));
     m_hp->setProxy(QNetworkProxy::NoProxy);
+    // Only the site itself answers: a redirect to another scheme, host or port is refused.
+    m_hp->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 
     m_button = new QPushButton(QStringLiteral("Cancel"), parent);
     m_button->setObjectName(QStringLiteral("PushButton1"));
@@ -65,7 +69,10 @@ void updateWindow::CreateControls() {
 void updateWindow::Event_Open() {
     m_progress->setMaximum(0);
     m_reply = m_hp->get(QNetworkRequest(QUrl(Settings::WebSiteAddress + UpdateDescriptor::Path)));
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &updateWindow::hp_Progress);
+    // The client holds at most one buffer ahead; hp_ReadyRead takes it in and stops at the cap,
+    // so an endless or huge answer is never downloaded.
+    m_reply->setReadBufferSize(UpdateDescriptor::ReadBufferSize);
+    connect(m_reply, &QNetworkReply::readyRead, this, &updateWindow::hp_ReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &updateWindow::hp_Finished);
 }
 
@@ -82,21 +89,35 @@ void updateWindow::stopRequest() {
     reply->deleteLater();
 }
 
-void updateWindow::hp_Progress(qint64 received) {
-    if (received <= UpdateDescriptor::MaxSize || !m_reply)
+void updateWindow::hp_ReadyRead() {
+    takeAvailable();
+    if (m_body.size() > UpdateDescriptor::MaxSize)
+        refuseOversized();
+}
+
+// Moves what the client holds into the body, never more than one byte beyond the cap.
+void updateWindow::takeAvailable() {
+    if (m_reply && !m_tooLarge)
+        m_body += m_reply->read(UpdateDescriptor::MaxSize + 1 - m_body.size());
+}
+
+// Stops reading at once; the answer is reported as a failed request (see hp_Finished).
+void updateWindow::refuseOversized() {
+    if (!m_reply || m_tooLarge)
         return;
-    // Stop reading at once; the answer is reported as a failed request (see hp_Finished).
     m_tooLarge = true;
+    m_body.clear();
     m_reply->abort();
 }
 
 void updateWindow::hp_Finished() {
-    QNetworkReply* reply = m_reply;
-    if (!reply)
+    if (!m_reply)
         return;
+    takeAvailable();
+    QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->deleteLater();
-    const QByteArray body = m_tooLarge ? QByteArray() : reply->read(UpdateDescriptor::MaxSize + 1);
+    const QByteArray body = std::exchange(m_body, QByteArray());
     if (m_tooLarge || body.size() > UpdateDescriptor::MaxSize) {
         hp_Error(int(QNetworkReply::UnknownContentError));
         return;

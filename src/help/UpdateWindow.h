@@ -48,8 +48,10 @@ protected:
     void Event_Close() override;
 
 private:
-    void hp_Progress(qint64 received);
+    void hp_ReadyRead();
     void hp_Finished();
+    void takeAvailable();
+    void refuseOversized();
     void stopRequest();
 
     QLabel* m_label = nullptr;
@@ -57,6 +59,7 @@ private:
     QNetworkAccessManager* m_hp = nullptr;
     QPushButton* m_button = nullptr;
     QPointer<QNetworkReply> m_reply;
+    QByteArray m_body;
     bool m_tooLarge = false;
 };
 

@@ -14,11 +14,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -27,33 +31,60 @@
 
 namespace {
 
-// A minimal HTTP server on 127.0.0.1: answers every request with one fixed response, or holds it
-// unanswered. Records the request lines and how many connections the client dropped.
+// A minimal HTTP server on a loopback address: answers every request with a fixed response (or
+// one fixed for its path), holds it unanswered, or streams an answer without end. Records the
+// request lines, the connections the client dropped and the bytes that went out to the client.
 class DescriptorServer : public QObject {
     Q_OBJECT
 public:
-    DescriptorServer() {
+    explicit DescriptorServer(const QHostAddress& host = QHostAddress(QHostAddress::LocalHost)) {
         connect(&m_server, &QTcpServer::newConnection, this, &DescriptorServer::accept);
-        m_server.listen(QHostAddress::LocalHost, 0);
+        m_server.listen(host, 0);
     }
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
-    void answer(int status, const QByteArray& body) {
-        m_status = status;
-        m_body = body;
+    // A connection still open goes with the server; what it reports on its way out is not heard.
+    ~DescriptorServer() override {
+        for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>())
+            socket->disconnect(this);
     }
-    void hold() { m_status = 0; }
+    bool listening() const { return m_server.isListening(); }
+    QString address() const {
+        return QStringLiteral("http://%1:%2").arg(m_server.serverAddress().toString()).arg(m_server.serverPort());
+    }
+    // headers: further header lines, each ending in CRLF.
+    void answer(int status, const QByteArray& body, const QByteArray& headers = QByteArray()) {
+        m_default = {status, body, headers};
+        m_streamHead.clear();
+    }
+    void answerAt(const QByteArray& path, int status, const QByteArray& body) { m_paths[path] = {status, body, {}}; }
+    void hold() { answer(0, QByteArray()); }
+    // The status line and headers, then chunk after chunk for as long as the client takes them,
+    // until limit bytes have gone out.
+    void stream(const QByteArray& head, const QByteArray& chunk, qint64 limit) {
+        m_streamHead = head;
+        m_chunk = chunk;
+        m_limit = limit;
+    }
 
     QStringList requests;
     int connections = 0;
     int dropped = 0;
+    qint64 sent = 0;
 
 private:
+    struct Response {
+        int status = 200;
+        QByteArray body;
+        QByteArray headers;
+    };
+
     void accept() {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             ++connections;
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            connect(socket, &QTcpSocket::bytesWritten, this, [this, socket](qint64 bytes) { wrote(socket, bytes); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 ++dropped;
+                m_pending.remove(socket);
                 socket->deleteLater();
             });
         }
@@ -61,25 +92,46 @@ private:
     void read(QTcpSocket* socket) {
         QByteArray& pending = m_pending[socket];
         pending += socket->readAll();
-        const qsizetype end = pending.indexOf("\r\n\r\n");
-        if (end < 0)
+        if (pending.indexOf("\r\n\r\n") < 0)
             return;
-        requests << QString::fromLatin1(pending.left(pending.indexOf("\r\n")));
+        const QByteArray line = pending.left(pending.indexOf("\r\n"));
+        requests << QString::fromLatin1(line);
         pending.clear();
-        if (m_status == 0)
+        if (!m_streamHead.isEmpty()) {
+            socket->write(m_streamHead);
+            socket->write(m_chunk);
             return;
-        const QByteArray reason = m_status == 200 ? "OK" : m_status == 404 ? "Not Found" : "Error";
-        socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " " + reason +
-                      "\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(m_body.size()) +
-                      "\r\nConnection: close\r\n\r\n" + m_body);
+        }
+        const Response response = m_paths.value(line.split(' ').value(1), m_default);
+        if (response.status == 0)
+            return;
+        const QByteArray reason = response.status == 200   ? "OK"
+                                  : response.status == 302 ? "Found"
+                                  : response.status == 404 ? "Not Found"
+                                                           : "Error";
+        socket->write("HTTP/1.1 " + QByteArray::number(response.status) + " " + reason + "\r\n" + response.headers +
+                      "Content-Type: text/xml\r\nContent-Length: " + QByteArray::number(response.body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + response.body);
         socket->disconnectFromHost();
+    }
+    // Streams on while the client takes the answer in: the next chunk goes out once the last is gone.
+    void wrote(QTcpSocket* socket, qint64 bytes) {
+        sent += bytes;
+        if (!m_streamHead.isEmpty() && socket->bytesToWrite() == 0 && sent < m_limit)
+            socket->write(m_chunk);
     }
 
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_pending;
-    int m_status = 200;
-    QByteArray m_body;
+    Response m_default;
+    QHash<QByteArray, Response> m_paths;
+    QByteArray m_streamHead;
+    QByteArray m_chunk;
+    qint64 m_limit = 0;
 };
+
+// How the web site's server answers in a test of a failed check.
+enum class Serve { Refused, Oversized, Chunked, HugeLength, UntilClosed };
 
 // Receives every address the program asks the desktop to open, so that no browser starts.
 class UrlCatcher : public QObject {
@@ -141,6 +193,50 @@ void checkForUpdates() {
 
 // Until the Update window has closed or shown a box.
 void waitForOutcome() { QTRY_VERIFY_WITH_TIMEOUT(!openWindow<updateWindow>() || !MsgBox::shown().isEmpty(), 3000); }
+
+// True when the screen shows the widget as it draws itself now, i.e. it has been painted since it
+// last changed.
+bool screenShows(QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    const QImage onScreen = widget->screen()
+                                ->grabWindow(0, at.x(), at.y(), widget->width(), widget->height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    return onScreen == widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The most this process has held in memory since the last reset, in bytes.
+qint64 peakMemory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+// What the threads of this process named so have read so far, from sockets and files, in bytes.
+qint64 bytesReadBy(const QByteArray& threadName) {
+    qint64 total = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != threadName)
+            continue;
+        QFile io(tasks.filePath(task + QStringLiteral("/io")));
+        if (!io.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : io.readAll().split('\n'))
+            if (line.startsWith("rchar:"))
+                total += line.mid(6).trimmed().toLongLong();
+    }
+    return total;
+}
+void resetPeakMemory() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
 
 // Turns message boxes into real, modal ones for one test.
 struct RealBoxes {
@@ -273,41 +369,49 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
-    // What each answer of the web site leads to. Upgrade dialogs are cancelled here.
+    // What each answer of the web site leads to. Upgrade dialogs are cancelled here. A Self Test
+    // window is open again when the answer arrives: the current version closes it, the other
+    // answers leave it alone.
     void answers_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("title"); // of the box shown; none when the text is empty
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("label"); // what the Update window shows behind the box
+        QTest::addColumn<bool>("selfTestStays");
         const QByteArray current = versionText(Version::Major, Version::Minor, Version::Bug).toLatin1();
         const QString higher = versionText(Version::Major, Version::Minor + 1, 0);
         const QString lower = versionText(Version::Major - 1, 99, 99);
+        const QString isCurrent = QStringLiteral("This version is current.");
+        const QString checking = QStringLiteral("Checking for update...");
         QTest::newRow("current") << 200
                                  << "<?xml version=\"1.0\"?>\n<Update>\n<CurrentVersion>" + current +
                                         "</CurrentVersion>\n<Description>Nothing new.</Description>\n</Update>\n"
-                                 << "" << CurrentText << "";
+                                 << "" << CurrentText << "" << isCurrent << false;
         QTest::newRow("current, in a server error page") << 500 << "<CurrentVersion>" + current + "</CurrentVersion>"
-                                                         << "" << CurrentText << "";
+                                                         << "" << CurrentText << "" << isCurrent << false;
         QTest::newRow("higher, free")
             << 200
             << "<CurrentVersion>" + higher.toLatin1() +
                    "</CurrentVersion><Description>Faster totals.</Description><Free>yes</Free>"
-            << UpgradeTitle << dialogText(higher, true) << "Faster totals.";
+            << UpgradeTitle << dialogText(higher, true) << "Faster totals." << checking << true;
         QTest::newRow("lower, paid") << 200
                                      << "<CurrentVersion>" + lower.toLatin1() +
                                             "</CurrentVersion><Description>Older.</Description><Free>No</Free>"
-                                     << UpgradeTitle << dialogText(lower, false) << "Older.";
+                                     << UpgradeTitle << dialogText(lower, false) << "Older." << checking << true;
         QTest::newRow("malformed") << 200 << QByteArray("<CurrentVersion>9.9.9<CurrentVersion><Description>cut")
-                                   << UpgradeTitle << dialogText("", false) << "";
+                                   << UpgradeTitle << dialogText("", false) << "" << checking << true;
         QTest::newRow("not found page") << 404 << QByteArray("<html><body><h1>404 Not Found</h1></body></html>")
-                                        << UpgradeTitle << dialogText("", false) << "";
+                                        << UpgradeTitle << dialogText("", false) << "" << checking << true;
         QTest::newRow("empty") << 200 << QByteArray() << ""
                                << ""
-                               << "";
+                               << ""
+                               << "" << true;
         QTest::newRow("empty not found") << 404 << QByteArray() << ""
                                          << ""
-                                         << "";
+                                         << ""
+                                         << "" << true;
     }
     void answers() {
         QFETCH(int, status);
@@ -315,22 +419,43 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, text);
         QFETCH(QString, detail);
+        QFETCH(QString, label);
+        QFETCH(bool, selfTestStays);
         TestEnv env;
         Web web;
         web.server.answer(status, body);
         CPInstance();
         if (!text.isEmpty())
             MsgBox::setNextAnswer(title.isEmpty() ? MsgBox::Button::Ok : MsgBox::Button::Cancel);
+        // What the Update window shows, on the screen, at the moment the box comes up.
+        QString labelText;
+        bool labelOnScreen = false;
+        bool barHidden = false;
+        MsgBox::setWhileShown([&](const MsgBox::Shown&) {
+            updateWindow* update = openWindow<updateWindow>();
+            QVERIFY(update);
+            labelText = update->Label1()->text();
+            labelOnScreen = screenShows(update->Label1());
+            barHidden = update->ProgressBar1()->isHidden();
+        });
         checkForUpdates();
+        // The answer is handled from the event loop, so this window is open when it arrives; kept
+        // behind the Update window so that the screen shows the Update window whole.
+        selfTest* again = checkNow();
+        QVERIFY(again);
+        again->lower();
         waitForOutcome();
         QTRY_VERIFY(!openWindow<updateWindow>());
-        QVERIFY(!openWindow<selfTest>());
+        QCOMPARE(openWindow<selfTest>() == again, selfTestStays);
         const QList<MsgBox::Shown> shown = MsgBox::shown();
         QCOMPARE(shown.size(), text.isEmpty() ? 0 : 1);
         if (!text.isEmpty()) {
             QCOMPARE(shown.at(0).title, title);
             QCOMPARE(shown.at(0).text, text);
             QCOMPARE(shown.at(0).detail, detail);
+            QCOMPARE(labelText, label);
+            QVERIFY2(labelOnScreen, "the Update window's label is not drawn behind the box");
+            QVERIFY(barHidden);
         }
         QCOMPARE(web.urls.opened, QList<QUrl>());
         QCOMPARE(web.server.requests.size(), 1);
@@ -357,8 +482,13 @@ private slots:
         MsgBox::setNextAnswer(answer);
         checkForUpdates();
         QTRY_COMPARE_WITH_TIMEOUT(MsgBox::shown().size(), 1, 3000);
-        QCOMPARE(MsgBox::shown().at(0).buttons,
+        const MsgBox::Shown dialog = MsgBox::shown().at(0);
+        QCOMPARE(dialog.buttons,
                  (QList<MsgBox::Button>{MsgBox::Button::Action, MsgBox::Button::Alternate, MsgBox::Button::Cancel}));
+        QCOMPARE(dialog.captions,
+                 (QStringList{QStringLiteral("OK"), QStringLiteral("Go to Website"), QStringLiteral("Cancel")}));
+        QCOMPARE(dialog.defaultButton, MsgBox::Button::Action);
+        QCOMPARE(dialog.icon, MsgBox::Icon::Question);
         const QList<QUrl> expected =
             opened == QLatin1String("-") ? QList<QUrl>() : QList<QUrl>{QUrl(web.server.address() + opened)};
         QCOMPARE(web.urls.opened, expected);
@@ -375,31 +505,64 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
-    // No answer at all: beep and message, both windows closed, the Control Window in front.
+    // No usable answer: beep and message, both windows closed (a Self Test window open again when
+    // the failure arrives included), the Control Window in front. An answer too large for a
+    // descriptor is refused while it streams in: the client stops taking it at the cap, so neither
+    // what the server gets out nor the memory grows with what it would send.
     void communicationError_data() {
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<Serve>("serve");
         QTest::addColumn<int>("code");
-        QTest::newRow("port closed") << true << int(QNetworkReply::ConnectionRefusedError);
+        QTest::newRow("port closed") << Serve::Refused << int(QNetworkReply::ConnectionRefusedError);
         // Far too large for a descriptor, even though it begins like one.
-        QTest::newRow("oversized answer") << false << int(QNetworkReply::UnknownContentError);
+        QTest::newRow("oversized answer") << Serve::Oversized << int(QNetworkReply::UnknownContentError);
+        QTest::newRow("endless chunked answer") << Serve::Chunked << int(QNetworkReply::UnknownContentError);
+        QTest::newRow("huge Content-Length") << Serve::HugeLength << int(QNetworkReply::UnknownContentError);
+        QTest::newRow("endless answer until closed") << Serve::UntilClosed << int(QNetworkReply::UnknownContentError);
     }
     void communicationError() {
-        QFETCH(bool, refused);
+        QFETCH(Serve, serve);
         QFETCH(int, code);
         TestEnv env;
         Web web;
-        if (refused) {
-            QTcpServer closed;
+        const QByteArray start = "<CurrentVersion>" +
+                                 versionText(Version::Major, Version::Minor, Version::Bug).toLatin1() +
+                                 "</CurrentVersion>";
+        const QByteArray filler(16 * 1024, ' ');
+        // What a server streaming without end may get out at most: far less than it would send.
+        const qint64 streamed = 64 * 1024 * 1024;
+        QTcpServer closed;
+        switch (serve) {
+        case Serve::Refused:
+            // A port that was just in use and is closed again.
             QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
             Settings::WebSiteAddress = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
-        } else {
-            const QByteArray current = versionText(Version::Major, Version::Minor, Version::Bug).toLatin1();
-            web.server.answer(200, "<CurrentVersion>" + current + "</CurrentVersion>" +
-                                       QByteArray(int(UpdateDescriptor::MaxSize) * 4, ' '));
+            closed.close();
+            break;
+        case Serve::Oversized:
+            web.server.answer(200, start + QByteArray(int(UpdateDescriptor::MaxSize) * 4, ' '));
+            break;
+        case Serve::Chunked:
+            web.server.stream("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                  QByteArray::number(start.size(), 16) + "\r\n" + start + "\r\n",
+                              QByteArray::number(filler.size(), 16) + "\r\n" + filler + "\r\n", streamed);
+            break;
+        case Serve::HugeLength:
+            web.server.stream("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n" + start, filler, streamed);
+            break;
+        case Serve::UntilClosed:
+            web.server.stream("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + start, filler, streamed);
+            break;
         }
         CP* cp = CPInstance();
         MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        // What the HTTP client's thread has read when the failure is reported (the thread ends
+        // with the Update window).
+        qint64 read = -1;
+        MsgBox::setWhileShown([&](const MsgBox::Shown&) { read = bytesReadBy("QNetworkAccessM"); });
+        resetPeakMemory();
+        const qint64 memoryBefore = peakMemory();
         checkForUpdates();
+        QVERIFY(checkNow());
         waitForOutcome();
         QCOMPARE(MsgBox::shown().size(), 1);
         QCOMPARE(MsgBox::shown().at(0).text, errorText(code));
@@ -407,7 +570,77 @@ private slots:
         QVERIFY(!openWindow<selfTest>());
         QCOMPARE(openWindow<CP>(), cp);
         QTRY_COMPARE(QApplication::activeWindow(), cp);
+        if (serve != Serve::Refused && serve != Serve::Oversized) {
+            // What the client read (the cap and the few read buffers that it fills ahead of the
+            // reader), what the server got out (the rest waits in the kernel's socket buffers) and
+            // the most memory held.
+            const qint64 grown = peakMemory() - memoryBefore;
+            QVERIFY2(read >= 0 && read <= UpdateDescriptor::MaxSize + 4 * UpdateDescriptor::ReadBufferSize,
+                     qPrintable(QStringLiteral("read %1 bytes").arg(read)));
+            QVERIFY2(web.server.sent < streamed / 4, qPrintable(QStringLiteral("sent %1 bytes").arg(web.server.sent)));
+            QVERIFY2(grown < 8 * 1024 * 1024, qPrintable(QStringLiteral("memory grew by %1 bytes").arg(grown)));
+            QTRY_COMPARE(web.server.dropped, 1);
+        }
         QCOMPARE(env.finish(), QString());
+    }
+
+    // Only the web site itself may answer: a redirect is followed within the same scheme, host and
+    // port, and refused as a communication error elsewhere. The other servers would offer an
+    // upgrade if they were asked.
+    void redirects_data() {
+        QTest::addColumn<QString>("location"); // {site}: the web site, {host}, {port}: other servers
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("same site, path") << "/Updates/moved.xml" << true;
+        QTest::newRow("same site, full address") << "{site}/Updates/moved.xml" << true;
+        QTest::newRow("another host") << "{host}/Updates/domivo.xml" << false;
+        QTest::newRow("another port") << "{port}/Updates/domivo.xml" << false;
+        QTest::newRow("another scheme") << "{site}/Updates/moved.xml" << false;
+    }
+    void redirects() {
+        QFETCH(QString, location);
+        QFETCH(bool, followed);
+        TestEnv env;
+        Web web;
+        DescriptorServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")));
+        DescriptorServer otherPort;
+        QVERIFY(otherHost.listening() && otherPort.listening());
+        const QByteArray higher =
+            "<CurrentVersion>" + versionText(Version::Major + 1, 0, 0).toLatin1() + "</CurrentVersion>";
+        otherHost.answer(200, higher);
+        otherPort.answer(200, higher);
+        QString site = web.server.address();
+        if (QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("another scheme"))
+            site.replace(QStringLiteral("http:"), QStringLiteral("https:"));
+        location.replace(QStringLiteral("{site}"), site)
+            .replace(QStringLiteral("{host}"), otherHost.address())
+            .replace(QStringLiteral("{port}"), otherPort.address());
+        web.server.answer(302, QByteArray(), "Location: " + location.toLatin1() + "\r\n");
+        web.server.answerAt("/Updates/moved.xml", 200,
+                            "<CurrentVersion>" + versionText(Version::Major, Version::Minor, Version::Bug).toLatin1() +
+                                "</CurrentVersion>");
+        CPInstance();
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        checkForUpdates();
+        waitForOutcome();
+        QTRY_VERIFY(!openWindow<updateWindow>());
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QCOMPARE(MsgBox::shown().at(0).text,
+                 followed ? CurrentText : errorText(int(QNetworkReply::InsecureRedirectError)));
+        QStringList asked{QStringLiteral("GET /Updates/domivo.xml HTTP/1.1")};
+        if (followed)
+            asked << QStringLiteral("GET /Updates/moved.xml HTTP/1.1");
+        QCOMPARE(web.server.requests, asked);
+        QCOMPARE(otherHost.connections, 0);
+        QCOMPARE(otherPort.connections, 0);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // The maker's site is asked over an encrypted connection; the tests above point it at a local server.
+    void webSiteIsEncrypted() {
+        const QUrl site(Settings::WebSiteAddress);
+        QCOMPARE(site.scheme(), QStringLiteral("https"));
+        QVERIFY(!site.host().isEmpty());
+        QCOMPARE(site.path(), QString());
     }
 
     // Escape before the answer: the request goes with the window and nothing is shown later.
