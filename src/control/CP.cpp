@@ -49,6 +49,19 @@ void CP::CreateControls() {
         setTabOrder(m_buttons[k], m_buttons[k + 1]);
 }
 
+// Qt gives an exclusive radio group a single Tab stop; here Tab and Shift+Tab walk the eleven
+// buttons one by one, in their order, around and around. Only the focus moves: the selected
+// button stays as it is, and Space then opens the focused button's sheet.
+bool CP::focusNextPrevChild(bool next) {
+    for (int k = 1; k <= 11; ++k)
+        if (m_buttons[k] && m_buttons[k]->hasFocus()) {
+            const int to = next ? k % 11 + 1 : (k + 9) % 11 + 1;
+            m_buttons[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    return AppWindow::focusNextPrevChild(next);
+}
+
 void CP::Event_Open() {
     setTop(50);
     setLeft(20);

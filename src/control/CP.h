@@ -50,6 +50,7 @@ protected:
     void CreateControls() override;
     void Event_Open() override;
     void Event_Close() override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void openLedger(bool income, int year);

@@ -5,11 +5,14 @@
 #include "core/Globals.h"
 #include "core/PasswordWindow.h"
 #include "platform/Menus.h"
+#include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTest>
 
@@ -25,6 +28,21 @@ void setYears(const QStringList& labels) {
 // A control's rectangle in the coordinates of the window's content area.
 QRect inContent(CP* cp, QWidget* control) {
     return QRect(control->mapTo(cp->content(), QPoint(0, 0)), control->size());
+}
+
+// Keys pressed on the X server, as a user types them, into the window that has its focus.
+bool pressKeys(const QStringList& keys) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
+    return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// Gives the window the X server's keyboard focus (there is no window manager to do it).
+bool focusWindow(QWidget* window) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"),
+               {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId())});
+    return tool.waitForFinished(5000) && tool.exitCode() == 0 && QTest::qWaitForWindowActive(window);
 }
 
 int checkedButtons(CP* cp) {
@@ -129,6 +147,72 @@ private slots:
         QCOMPARE(OpenLedger(true, 1), income);
         QCOMPARE(income->windowTitle(), QStringLiteral("Account 12: Income 2016"));
         QCOMPARE(checkedButtons(cp), 1);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // Tab and Shift+Tab walk the eleven buttons one by one without selecting any; Space opens the
+    // focused button's sheet and selects that button alone.
+    void tabWalksButtons_data() {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("RB1") << 0 << 1 << "Account 1: Account Info";
+        QTest::newRow("RB2") << 1 << 2 << "Account 1: Income 2026";
+        QTest::newRow("RB6") << 5 << 6 << "Account 1: Income 2030";
+        QTest::newRow("RB7") << 6 << 7 << "Account 1: Expense 2026";
+        QTest::newRow("RB11") << 10 << 11 << "Account 1: Expense 2030";
+        QTest::newRow("around to RB1") << 11 << 1 << "Account 1: Account Info";
+        QTest::newRow("back to RB11") << -1 << 11 << "Account 1: Expense 2030";
+        QTest::newRow("back to RB10") << -2 << 10 << "Account 1: Expense 2029";
+    }
+    void tabWalksButtons() {
+        QFETCH(int, tabs);
+        QFETCH(int, button);
+        QFETCH(QString, title);
+        TestEnv env;
+        AccountNum = 1;
+        setYears({"2026", "2027", "2028", "2029", "2030"});
+        CP* cp = CPInstance();
+        QVERIFY(QTest::qWaitForWindowExposed(cp));
+        QVERIFY(focusWindow(cp));
+        QTRY_COMPARE(QApplication::focusWidget(), cp->RB1());
+
+        int at = 1;
+        for (int n = 0; n < std::abs(tabs); ++n) {
+            QVERIFY(pressKeys({tabs > 0 ? QStringLiteral("Tab") : QStringLiteral("shift+Tab")}));
+            at = tabs > 0 ? at % 11 + 1 : (at + 9) % 11 + 1;
+            QTRY_COMPARE(QApplication::focusWidget(), cp->RB(at));
+            QCOMPARE(checkedButtons(cp), 0);
+        }
+        QCOMPARE(at, button);
+        QVERIFY(pressKeys({QStringLiteral("space")}));
+        QTRY_VERIFY(cp->RB(button)->isChecked());
+        QCOMPARE(checkedButtons(cp), 1);
+        AppWindow* sheet = button == 1 ? static_cast<AppWindow*>(openWindow<Account>())
+                                       : OpenLedger(button <= 6, button <= 6 ? button - 1 : button - 6);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->windowTitle(), title);
+        QCOMPARE(WindowRegistry::all().size(), 2);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // After a button was chosen by keys, Tab still walks on, and Space on the next button moves
+    // the selection there: the group stays exclusive.
+    void spaceKeepsOneButtonSelected() {
+        TestEnv env;
+        AccountNum = 1;
+        setYears({"2026", "2027", "2028", "2029", "2030"});
+        CP* cp = CPInstance();
+        QVERIFY(QTest::qWaitForWindowExposed(cp));
+        for (int k = 1; k <= 3; ++k) {
+            QVERIFY(focusWindow(cp));
+            cp->RB(k)->setFocus(Qt::OtherFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), cp->RB(k));
+            QVERIFY(pressKeys({QStringLiteral("Tab"), QStringLiteral("space")}));
+            QTRY_VERIFY(cp->RB(k + 1)->isChecked());
+            QCOMPARE(checkedButtons(cp), 1);
+            QVERIFY(OpenLedger(true, k));
+        }
         QCOMPARE(env.finish(), QString());
     }
 
