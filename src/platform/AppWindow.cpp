@@ -1,6 +1,7 @@
 #include "platform/AppWindow.h"
 
 #include "platform/Menus.h"
+#include "platform/Widgets.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -49,8 +50,10 @@ void AppWindow::open() {
     CreateControls();
     openControls();
     Event_Open();
-    if (!m_closed)
-        show();
+    if (m_closed)
+        return;
+    Widgets::fitTexts(m_content);
+    show();
 }
 
 bool AppWindow::menuHandler(const QString&) { return false; }

@@ -19,4 +19,10 @@ void allowAnyLength(QLineEdit* field);
 // Hides a text area's selection while it does not have the focus. A menu opened over it keeps the
 // selection in view: it is what the menu's commands act on.
 void hideSelectionWhileUnfocused(QTextEdit* area);
+// Keeps every static text, button caption and group box title below `root` whole with the fonts
+// of this machine. The place each widget has now is its box from the layout; a box narrower (or
+// lower) than its text grows, and keeps the edge its text is aligned to: a left-aligned text its
+// left edge, a right-aligned one its right edge, a centred one its centre. Texts that change
+// later are fitted again before they are drawn; a box never shrinks below its layout size.
+void fitTexts(QWidget* root);
 } // namespace Widgets

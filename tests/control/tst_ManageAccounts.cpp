@@ -132,7 +132,11 @@ private slots:
         } controls[] = {
             {m->Label1(), {20, 20, 67, 20}, QStringLiteral("You have "), true},
             {m->AccountNo(), {86, 20, 31, 20}, QStringLiteral("3"), true},
-            {m->Label3(), {126, 20, 73, 20}, QStringLiteral("Account(s)."), true},
+            // Wider than the layout's 73 points when the bold text needs it; the left edge stays.
+            {m->Label3(),
+             {126, 20, std::max(73, m->Label3()->fontMetrics().size(0, "Account(s).").width()), 20},
+             QStringLiteral("Account(s)."),
+             true},
             {m->AddAccount(), {40, 57, 139, 20}, QStringLiteral("Add New Account"), true},
             {m->ComboBox1(), {130, 101, 57, 20}, QStringLiteral("2"), false},
             {m->Label4(), {16, 102, 115, 20}, QStringLiteral("Select Account"), true},
