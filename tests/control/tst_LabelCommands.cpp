@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "control/CP.h"
+#include "control/ManageAccounts.h"
 #include "core/Globals.h"
 #include "platform/Menus.h"
 #include "sheets/Account.h"
@@ -9,9 +10,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -81,6 +84,27 @@ bool choose(QMainWindow* window, const QString& name) {
     return false;
 }
 
+// Switches to another account as the user does: Accounts > Manage Accounts in the Control
+// Window's menu bar, "Add New Account" as often as asked, the account typed into the chooser,
+// and the window closed.
+bool switchAccount(int adds, const QString& account) {
+    if (!choose(CPInstance(), QStringLiteral("AccountsManageAccounts")))
+        return false;
+    ManageAccounts* manage = openWindow<ManageAccounts>();
+    if (!manage || !QTest::qWaitForWindowExposed(manage))
+        return false;
+    for (int i = 0; i < adds; ++i)
+        QTest::mouseClick(manage->AddAccount(), Qt::LeftButton);
+    QLineEdit* chooser = manage->ComboBox1()->lineEdit();
+    chooser->setFocus();
+    chooser->selectAll();
+    QTest::keyClicks(chooser, account);
+    if (manage->ComboBox1()->currentText() != account || !manage->close())
+        return false;
+    processDeferredDeletes();
+    return CPInstance()->windowTitle() == CP::titleFor(account.toInt());
+}
+
 bool bringToFront(QWidget* window) {
     window->raise();
     window->activateWindow();
@@ -111,28 +135,31 @@ private slots:
     void accountLabelsTravelToAnotherAccount() {
         TestEnv env;
         getPrefs();
-        AccountTotal = 2;
         Account* first = clickAccount();
+        QVERIFY(first);
         QStringList copied;
         for (int i = 0; i <= 28; ++i)
             copied << (i == 5 ? QString() : QStringLiteral("Field %1:").arg(i));
         for (int i = 0; i <= 28; ++i)
             first->ParameterCell(i)->setText(copied.at(i));
         QVERIFY(choose(first, QStringLiteral("ParameterLabelsCopyAccountLabels")));
+        first->ParameterCell(0)->setText(QStringLiteral("Kept in account 1"));
 
-        // Switch to account 2: its sheet starts with the default labels.
-        first->close();
-        processDeferredDeletes();
-        AccountNum = 2;
+        // Add account 2 and switch to it: opening Manage Accounts closes (and saves) account 1's
+        // sheet; account 2's sheet starts with the default labels.
+        QVERIFY(switchAccount(1, QStringLiteral("2")));
+        QVERIFY(!AccountOpen);
+        QCOMPARE(AccountNum, 2);
         Account* second = clickAccount();
         QVERIFY(second);
         QCOMPARE(second->ParameterCell(5)->text(), QString::fromUtf8(Account::DefaultLabels[5]));
         QVERIFY(choose(second, QStringLiteral("ParameterLabelsPasteAccountLabels")));
         QCOMPARE(labelsOf(second), copied);
 
-        // Saved with account 2's sheet, and read back from there.
-        second->close();
-        processDeferredDeletes();
+        // Saved with account 2's sheet, and read back from there; account 1 keeps its own.
+        QVERIFY(switchAccount(0, QStringLiteral("1")));
+        QCOMPARE(clickAccount()->ParameterCell(0)->text(), QStringLiteral("Kept in account 1"));
+        QVERIFY(switchAccount(0, QStringLiteral("2")));
         QCOMPARE(labelsOf(clickAccount()), copied);
         QCOMPARE(env.finish(), QString());
     }
