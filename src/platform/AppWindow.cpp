@@ -52,8 +52,9 @@ void AppWindow::open() {
     Event_Open();
     if (m_closed)
         return;
-    Widgets::fitTexts(m_content);
     show();
+    // After the window is on its way to the screen; still before its first paint.
+    Widgets::fitTexts(m_content);
 }
 
 bool AppWindow::menuHandler(const QString&) { return false; }
