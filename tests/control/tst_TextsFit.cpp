@@ -48,10 +48,10 @@ struct ShownText {
 };
 
 // The texts of every static text, button and group box title in the window's content.
-QList<ShownText> shownTexts(AppWindow* window) {
+QList<ShownText> shownTexts(QWidget* root) {
     QList<ShownText> out;
-    for (QWidget* w : window->content()->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window))
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root))
             continue;
         ShownText t;
         t.widget = w;
@@ -103,9 +103,9 @@ QList<ShownText> shownTexts(AppWindow* window) {
 }
 
 // Where the text lands in the window's content area, placed in its room as the widget aligns it.
-QRect textInContent(const ShownText& t, AppWindow* window) {
+QRect textInContent(const ShownText& t, QWidget* root) {
     const QRect text = QStyle::alignedRect(t.widget->layoutDirection(), t.align, QSize(t.width, t.height), t.room);
-    return QRect(t.widget->mapTo(window->content(), text.topLeft()), text.size());
+    return QRect(t.widget->mapTo(root, text.topLeft()), text.size());
 }
 
 // Points the update check at a local port that takes the request and never answers.
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCoreApplication::processEvents();
-        const QList<ShownText> texts = shownTexts(w);
+        const QList<ShownText> texts = shownTexts(w->content());
         QVERIFY(!texts.isEmpty());
         for (const ShownText& t : texts) {
             const QString what = t.widget->objectName() + QStringLiteral(" \"") + t.text + QStringLiteral("\"");
@@ -201,7 +201,7 @@ private slots:
             QVERIFY2(
                 t.height <= t.room.height(),
                 qPrintable(QStringLiteral("%1 needs %2 px high, has %3").arg(what).arg(t.height).arg(t.room.height())));
-            const QRect shown = textInContent(t, w);
+            const QRect shown = textInContent(t, w->content());
             QVERIFY2(w->content()->rect().contains(shown), qPrintable(what + QStringLiteral(" leaves the window")));
             QVERIFY2(t.widget->parentWidget()->rect().contains(t.widget->geometry()),
                      qPrintable(what + QStringLiteral(" leaves its group")));
@@ -212,6 +212,7 @@ private slots:
     // A box grows from the edge its text is aligned to, stays inside its window, and goes back to
     // its layout size when a shorter text comes.
     void boxGrowsFromAlignedEdge_data() {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("align");
         QTest::addColumn<QRect>("box");
         QTest::addColumn<QString>("text");
@@ -220,33 +221,60 @@ private slots:
         const int right = int(Qt::AlignRight | Qt::AlignVCenter);
         const int centre = int(Qt::AlignCenter);
         const QString wide = QStringLiteral("A text far wider than its box");
-        QTest::newRow("left-aligned") << left << QRect(100, 20, 30, 20) << wide << "left";
-        QTest::newRow("right-aligned") << right << QRect(250, 20, 30, 20) << wide << "right";
-        QTest::newRow("centred") << centre << QRect(180, 20, 31, 20) << wide << "centre";
-        QTest::newRow("fits already") << centre << QRect(180, 20, 31, 20) << "1"
+        QTest::newRow("left-aligned") << "label" << left << QRect(100, 20, 30, 20) << wide << "left";
+        QTest::newRow("right-aligned") << "label" << right << QRect(250, 20, 30, 20) << wide << "right";
+        QTest::newRow("centred") << "label" << centre << QRect(180, 20, 31, 20) << wide << "centre";
+        QTest::newRow("fits already") << "label" << centre << QRect(180, 20, 31, 20) << "1"
                                       << "box";
-        QTest::newRow("right edge of the window") << left << QRect(360, 20, 30, 20) << wide << "inside";
-        QTest::newRow("left edge of the window") << right << QRect(0, 20, 30, 20) << wide << "inside";
+        QTest::newRow("right edge of the window") << "label" << left << QRect(360, 20, 30, 20) << wide << "inside";
+        QTest::newRow("push button") << "push button" << centre << QRect(180, 20, 31, 20) << wide << "centre";
+        QTest::newRow("radio button") << "radio button" << left << QRect(100, 20, 40, 20) << wide << "left";
+        QTest::newRow("check box") << "check box" << left << QRect(100, 20, 40, 20) << wide << "left";
+        QTest::newRow("group box title") << "group box" << left << QRect(100, 5, 40, 50) << wide << "left";
+        QTest::newRow("left edge of the window") << "label" << right << QRect(0, 20, 30, 20) << wide << "inside";
     }
     void boxGrowsFromAlignedEdge() {
+        QFETCH(QString, kind);
         QFETCH(int, align);
         QFETCH(QRect, box);
         QFETCH(QString, text);
         QFETCH(QString, kept);
         QWidget window;
         window.resize(400, 60);
-        auto* label = new QLabel(QStringLiteral("1"), &window);
-        label->setGeometry(box);
-        label->setAlignment(Qt::Alignment(align));
-        Widgets::setBold(label);
+        QWidget* shown = nullptr;
+        std::function<void(const QString&)> setText;
+        if (kind == QLatin1String("label")) {
+            auto* label = new QLabel(&window);
+            label->setAlignment(Qt::Alignment(align));
+            setText = [label](const QString& t) { label->setText(t); };
+            shown = label;
+        } else if (kind == QLatin1String("group box")) {
+            auto* group = new QGroupBox(&window);
+            setText = [group](const QString& t) { group->setTitle(t); };
+            shown = group;
+        } else {
+            QAbstractButton* button = kind == QLatin1String("push button") ? new QPushButton(&window)
+                                      : kind == QLatin1String("radio button")
+                                          ? static_cast<QAbstractButton*>(new QRadioButton(&window))
+                                          : new QCheckBox(&window);
+            setText = [button](const QString& t) { button->setText(t); };
+            shown = button;
+        }
+        setText(QStringLiteral("1"));
+        shown->setGeometry(box);
+        Widgets::setBold(shown);
         Widgets::fitTexts(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        label->setText(text);
-        const int needed = label->fontMetrics().horizontalAdvance(text);
-        QTRY_VERIFY(label->width() >= needed);
-        const QRect g = label->geometry();
+        setText(text);
+        QTRY_VERIFY(shown->geometry() != box || kept == QLatin1String("box"));
+        for (const ShownText& t : shownTexts(&window)) {
+            QVERIFY2(t.width <= t.room.width(),
+                     qPrintable(QStringLiteral("%1 in %2").arg(t.width).arg(t.room.width())));
+            QVERIFY(window.rect().contains(textInContent(t, &window)));
+        }
+        const QRect g = shown->geometry();
         QCOMPARE(g.height(), box.height());
         QCOMPARE(g.top(), box.top());
         if (kept == QLatin1String("left"))
@@ -262,8 +290,8 @@ private slots:
             QVERIFY(window.rect().contains(g));
 
         // Back to a short text: back to the layout's box.
-        label->setText(QStringLiteral("1"));
-        QTRY_COMPARE(label->geometry(), box);
+        setText(QStringLiteral("1"));
+        QTRY_COMPARE(shown->geometry(), box);
     }
 };
 
