@@ -1,5 +1,6 @@
 // The Account Info sheet's notes with spell checking: opening the sheet with a 100,000-character
 // note (one paragraph) and one keystroke in it, each against the same work without a dictionary.
+// The note is English prose, or one unbroken run of letters (no word, so nothing is marked).
 // Needs an X server. Runs in a temporary home, with message boxes answered in test mode.
 #include "BenchSupport.h"
 #include "BenchWindows.h"
@@ -18,6 +19,8 @@
 #include <QTextLayout>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,7 +31,14 @@ constexpr qsizetype NoteLength = 100000;
 const QString dictionaries = QStringLiteral("/usr/share/hunspell");
 QString noDictionaries; // an empty folder
 
-QString note; // the note every opening loads
+// The notes the benchmarks load, and whether their check marks words.
+struct Note {
+    const char* name;
+    QString text;
+    bool marked;
+};
+std::vector<Note> notes;
+const Note* note = nullptr; // the one in the Account file now
 
 // English prose, one paragraph, with a misspelled word now and then.
 QString makeNote() {
@@ -44,6 +54,24 @@ QString makeNote() {
                 (n % 12 == 11 ? QStringLiteral(". ") : QStringLiteral(" "));
     text.truncate(NoteLength);
     return text;
+}
+
+// Writes the Account file with the given note.
+bool useNote(const Note& chosen) {
+    QString error;
+    const QString folder = SheetFiles::accountFolder(QString(), &error);
+    QStringList fields;
+    for (int k = 0; k < 28; ++k)
+        fields << QString();
+    fields << chosen.text;
+    for (const char* label : Account::DefaultLabels)
+        fields << QString::fromUtf8(label);
+    if (folder.isEmpty() || !SheetFiles::save(folder + QStringLiteral("/Account"), fields, true, &error)) {
+        std::fprintf(stderr, "cannot write the Account Info file: %s\n", qPrintable(error));
+        return false;
+    }
+    note = &chosen;
+    return true;
 }
 
 int marks(const QTextEdit* area) {
@@ -68,7 +96,7 @@ double openSheetOnce(bool spelling, bool* ok) {
     const bool painted = watcher.wait(10000);
     const double seconds = BenchSupport::secondsSince(start);
     QTextEdit* notes = sheet->TextArea1();
-    *ok = painted && notes->toPlainText().size() == NoteLength && (marks(notes) > 0) == spelling;
+    *ok = painted && notes->toPlainText().size() == NoteLength && (marks(notes) > 0) == (spelling && note->marked);
     sheet->close(); // saves the unchanged sheet
     settle();
     return seconds;
@@ -76,6 +104,11 @@ double openSheetOnce(bool spelling, bool* ok) {
 
 void BM_NotesOpen(benchmark::State& state) {
     bool ok = true;
+    const Note& chosen = notes.at(size_t(state.range(0)));
+    if (!useNote(chosen)) {
+        state.SkipWithError("cannot write the Account Info file");
+        return;
+    }
     useDictionary(true);
     openSheetOnce(true, &ok); // untimed: fonts, styles and menus are prepared once per process
     BenchSupport::Samples spelling, plain, loading;
@@ -96,11 +129,18 @@ void BM_NotesOpen(benchmark::State& state) {
         spelling.add(seconds);
         state.SetIterationTime(seconds);
     }
-    BenchSupport::report(state, "opening the Account Info sheet with a 100,000-character note", spelling,
-                         {.maxRatio = 1.5, .highest = 0.5}, "the same without a dictionary", &plain);
+    BenchSupport::report(state,
+                         std::string("opening the Account Info sheet with a 100,000-character note, ") + chosen.name,
+                         spelling, {.maxRatio = 1.5, .highest = 0.5}, "the same without a dictionary", &plain);
     BenchSupport::report(state, "loading the dictionary (once, on the first check)", loading, {.highest = 0.5});
 }
-BENCHMARK(BM_NotesOpen)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NotesOpen)
+    ->ArgName("note")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 // One keystroke in the middle of the note, in the middle of a word (so its mark changes every
 // time), until the notes area has been repainted. Alternately a letter and Backspace.
@@ -148,6 +188,11 @@ private:
 void BM_NotesKeystroke(benchmark::State& state) {
     BenchSupport::Samples spelling, plain;
     bool ok = true;
+    const Note& chosen = notes.at(size_t(state.range(0)));
+    if (!useNote(chosen)) {
+        state.SkipWithError("cannot write the Account Info file");
+        return;
+    }
     // Rounds of keystrokes, with and without a dictionary in turn, so that drift falls on both.
     for (auto _ : state) {
         double seconds = 0.0;
@@ -155,7 +200,7 @@ void BM_NotesKeystroke(benchmark::State& state) {
             Typist typist(true);
             for (int i = 0; i < 20; ++i)
                 spelling.add(seconds = typist.keystroke());
-            ok = ok && typist.typed() && typist.marks() > 0;
+            ok = ok && typist.typed() && (typist.marks() > 0) == chosen.marked;
         }
         {
             Typist typist(false);
@@ -171,10 +216,16 @@ void BM_NotesKeystroke(benchmark::State& state) {
     }
     // What the marks cost is mostly Qt's: it shapes every marked word of the paragraph as a run of
     // its own on each relayout. Held to no visible delay, and to half again the unmarked typing.
-    BenchSupport::report(state, "one keystroke in a 100,000-character note", spelling,
+    BenchSupport::report(state, std::string("one keystroke in a 100,000-character note, ") + chosen.name, spelling,
                          {.maxRatio = 1.5, .highest = 0.05}, "the same without a dictionary", &plain);
 }
-BENCHMARK(BM_NotesKeystroke)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NotesKeystroke)
+    ->ArgName("note")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -187,19 +238,9 @@ int main(int argc, char** argv) {
     CPInstance();
     noDictionaries = empty.path();
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    QString error;
-    const QString folder = SheetFiles::accountFolder(QString(), &error);
-    note = makeNote();
-    QStringList fields;
-    for (int k = 0; k < 28; ++k)
-        fields << QString();
-    fields << note;
-    for (const char* label : Account::DefaultLabels)
-        fields << QString::fromUtf8(label);
-    if (folder.isEmpty() || !SheetFiles::save(folder + QStringLiteral("/Account"), fields, true, &error)) {
-        std::fprintf(stderr, "cannot write the Account Info file: %s\n", qPrintable(error));
+    notes = {{"English prose", makeNote(), true}, {"one unbroken run", QString(NoteLength, u'a'), false}};
+    if (!useNote(notes.front()))
         return 1;
-    }
     settle();
     return session.finish(BenchSupport::runAll(argc, argv));
 }

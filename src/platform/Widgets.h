@@ -25,4 +25,8 @@ void hideSelectionWhileUnfocused(QTextEdit* area);
 // left edge, a right-aligned one its right edge, a centred one its centre. Texts that change
 // later are fitted again before they are drawn; a box never shrinks below its layout size.
 void fitTexts(QWidget* root);
+// Keeps a text area quick with a paragraph that holds a very long run without a break
+// opportunity (a pasted hash, a damaged file): while the text holds one, the area wraps anywhere,
+// which breaks that run as it always does, and otherwise at word boundaries as usual.
+void wrapLongRunsAnywhere(QTextEdit* area);
 } // namespace Widgets

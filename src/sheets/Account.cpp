@@ -110,6 +110,7 @@ void Account::CreateControls() {
     m_notes->setAcceptRichText(true);
     SpellCheck::attach(m_notes);
     Widgets::hideSelectionWhileUnfocused(m_notes);
+    Widgets::wrapLongRunsAnywhere(m_notes);
 
     m_warning = new QLabel(QStringLiteral("Tabs are not permitted in fields!"), parent);
     m_warning->setObjectName(QStringLiteral("Label1"));

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -20,7 +21,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 namespace {
 
@@ -337,6 +340,120 @@ private slots:
         }
         fields[5] = pasted + u'z';
         fields[29 + 20] = pasted + u'z';
+        closeSheet(sheet);
+        QCOMPARE(TestFiles::readAll(accountFile(env)), accountBytes(fields));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A note that holds a long run without a break opportunity (a pasted key, a damaged file)
+    // opens, goes to its end and takes a keystroke without a visible delay; the run is wrapped
+    // within the area, and what is typed is saved. Prose on its own keeps its word wrapping.
+    void longUnbrokenNote_data() {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<qsizetype>("runAt"); // where the run starts; -1: none
+        QTest::addColumn<QChar>("lineEnd");   // without a run: what every line but the last ends in
+        constexpr qsizetype length = 300000;
+        QString digits;
+        for (int i = 0; digits.size() < length; ++i)
+            digits += QString::number(i % 10);
+        QString joined; // non-breaking hyphens are no break opportunities
+        while (joined.size() < length)
+            joined += QStringLiteral("ab\u2011");
+        const QString prose = QStringLiteral("the tenant paid the rent on time ").repeated(30);
+        const QChar none;
+        QTest::newRow("letters") << QString(length, u'a') << qsizetype(0) << none;
+        QTest::newRow("digits") << digits << qsizetype(0) << none;
+        QTest::newRow("joined by non-breaking hyphens") << joined << qsizetype(0) << none;
+        QTest::newRow("within prose") << prose + QString(length, u'q') + u' ' + prose << prose.size() << none;
+        QTest::newRow("in a later paragraph") << prose + u'\n' + QString(length, u'z') << prose.size() + 1 << none;
+        QTest::newRow("prose only") << prose.repeated(200) << qsizetype(-1) << QChar(u' ');
+        QTest::newRow("hyphenated, no spaces")
+            << QStringLiteral("rent-paid-").repeated(10000) << qsizetype(-1) << QChar(u'-');
+    }
+    void longUnbrokenNote() {
+        QFETCH(QString, note);
+        QFETCH(qsizetype, runAt);
+        QFETCH(QChar, lineEnd);
+        TestEnv env;
+        AccountNum = 1;
+        QStringList fields = distinctFields();
+        fields[28] = note;
+        TestFiles::writeAll(accountFile(env), accountBytes(fields));
+        QElapsedTimer timer;
+        timer.start();
+        Account* sheet = AccountInstance();
+        QTextEdit* notes = sheet->TextArea1();
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        notes->setFocus();
+        QTest::keyClick(notes, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(notes, Qt::Key_Exclam);
+        notes->viewport()->repaint();
+        const qint64 elapsed = timer.elapsed();
+        QVERIFY2(elapsed < 1500, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
+        QVERIFY(notes->textCursor().atEnd());
+
+        const qreal width = notes->viewport()->width();
+        const QTextBlock block = notes->document()->findBlock(int(std::max(runAt, qsizetype(0))));
+        const QTextLayout* layout = block.layout();
+        QVERIFY(layout->lineCount() > 100);
+        if (runAt >= 0) {
+            // The run is broken into lines that fill the area's width and no more.
+            const int inRun = layout->lineForTextPosition(int(runAt - block.position()) + 2000).lineNumber();
+            for (int n : {inRun, inRun + 1, inRun + 2}) {
+                QVERIFY(layout->lineAt(n).naturalTextWidth() <= width);
+                QVERIFY(layout->lineAt(n).naturalTextWidth() > width * 0.8);
+            }
+        } else {
+            // Every line ends at the end of a word.
+            for (int n = 0; n + 1 < layout->lineCount(); ++n) {
+                const QTextLine line = layout->lineAt(n);
+                QCOMPARE(block.text().at(line.textStart() + line.textLength() - 1), lineEnd);
+            }
+        }
+
+        closeSheet(sheet);
+        fields[28] = note + u'!';
+        QCOMPARE(TestFiles::readAll(accountFile(env)), accountBytes(fields));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // Pasting such a run into an ordinary note takes no longer, and once it is gone again the
+    // note wraps at word boundaries as before.
+    void longUnbrokenRunPastedAndUndone() {
+        TestEnv env;
+        AccountNum = 1;
+        QStringList fields = distinctFields();
+        fields[28] = QStringLiteral("the tenant paid the rent on time ").repeated(100);
+        TestFiles::writeAll(accountFile(env), accountBytes(fields));
+        Account* sheet = AccountInstance();
+        QTextEdit* notes = sheet->TextArea1();
+        notes->setFocus();
+        const auto linesEndAtWords = [notes] {
+            const QTextBlock block = notes->document()->firstBlock();
+            const QTextLayout* layout = block.layout();
+            for (int n = 0; n + 1 < layout->lineCount(); ++n) {
+                const QTextLine line = layout->lineAt(n);
+                if (block.text().at(line.textStart() + line.textLength() - 1) != u' ')
+                    return false;
+            }
+            return layout->lineCount() > 10;
+        };
+        QVERIFY(linesEndAtWords());
+
+        QApplication::clipboard()->setText(QString(200000, u'k'));
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keySequence(notes, QKeySequence::Paste);
+        QTest::keyClick(notes, Qt::Key_Exclam);
+        notes->viewport()->repaint();
+        const qint64 elapsed = timer.elapsed();
+        QVERIFY2(elapsed < 1500, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
+
+        QTest::keySequence(notes, QKeySequence::Undo);
+        QTest::keySequence(notes, QKeySequence::Undo);
+        QCOMPARE(notes->toPlainText(), fields[28]);
+        QVERIFY(linesEndAtWords());
         closeSheet(sheet);
         QCOMPARE(TestFiles::readAll(accountFile(env)), accountBytes(fields));
         QCOMPARE(env.finish(), QString());
