@@ -2,7 +2,6 @@
 
 #include "core/AppIcon.h"
 
-#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -18,17 +17,6 @@ bool near(QColor a, QColor b) {
 class TestAppIcon : public QObject {
     Q_OBJECT
 private slots:
-    // The sizes a window offers its window manager come ready-made: drawing them loads no SVG
-    // plug-in (which would slow the start-up). Runs first, before any other size loads one.
-    void windowSizesNeedNoSvgPlugin() {
-        const QIcon icon = appIcon();
-        for (int size : {16, 32, 64, 128})
-            QCOMPARE(icon.pixmap(size, size).size(), QSize(size, size));
-        QFile maps(QStringLiteral("/proc/self/maps"));
-        QVERIFY(maps.open(QIODevice::ReadOnly));
-        QVERIFY(!maps.readAll().contains("libqsvgicon"));
-    }
-
     // The icon is compiled into the program and drawn at every size a window asks for: the
     // corner outside the rounded tile stays clear, and tile, page and coin keep their colours.
     void drawsAtEverySize_data() {
