@@ -3,6 +3,7 @@
 #include "control/MenuBars.h"
 #include "help/HelpText.h"
 #include "platform/SpellCheck.h"
+#include "platform/Widgets.h"
 
 #include <QPalette>
 #include <QTextCursor>
@@ -26,13 +27,12 @@ void Help::CreateControls() {
     m_text->setLineWrapMode(QTextEdit::WidgetWidth);
     m_text->setTabChangesFocus(true);
     SpellCheck::attach(m_text);
-    // Black on white whatever the theme; the selection disappears while the area is not focused.
+    // Black on white whatever the theme.
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::Text, Qt::black);
     palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     m_text->setPalette(palette);
+    Widgets::hideSelectionWhileUnfocused(m_text);
     m_text->setPlainText(HelpText::text());
 }
 

@@ -147,6 +147,34 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
+    // The selection shows while the text has the focus and is hidden while another window has it.
+    void selectionHiddenWithoutFocus() {
+        TestEnv env;
+        Help* help = HelpInstance();
+        activate(help);
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        QTextEdit* area = help->TextArea1();
+        area->setFocus(Qt::MouseFocusReason);
+        QVERIFY(Menus::dispatch(QStringLiteral("EditSelectAll")));
+        const int focused = selectionPixels(area);
+        QVERIFY2(focused > 200, qPrintable(QString::number(focused)));
+
+        QWidget other;
+        other.setGeometry(help->geometry().translated(help->width() + 40, 0));
+        other.show();
+        activate(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(area->textCursor().hasSelection());
+        QCOMPARE(selectionPixels(area), 0);
+
+        other.close();
+        activate(help);
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        area->setFocus(Qt::MouseFocusReason);
+        QVERIFY(selectionPixels(area) > focused / 2);
+        QCOMPARE(env.finish(), QString());
+    }
+
     // Edits last only as long as the window: a new window shows the original text and styling.
     void editsAreForgottenOnClose() {
         TestEnv env;

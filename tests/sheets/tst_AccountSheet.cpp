@@ -248,24 +248,7 @@ private slots:
         QTest::keySequence(notes, QKeySequence::SelectAll);
         QVERIFY(notes->hasFocus());
 
-        // The pixels painted in a selection colour (the focused or the unfocused one).
-        const QList<QColor> highlights{QApplication::palette(notes).color(QPalette::Active, QPalette::Highlight),
-                                       QApplication::palette(notes).color(QPalette::Inactive, QPalette::Highlight)};
-        const auto selectionPixels = [&] {
-            const QImage image = notes->grab().toImage();
-            int count = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    for (const QColor& h : highlights) {
-                        const QColor c = image.pixelColor(x, y);
-                        if (qAbs(c.red() - h.red()) + qAbs(c.green() - h.green()) + qAbs(c.blue() - h.blue()) < 12) {
-                            ++count;
-                            break;
-                        }
-                    }
-            return count;
-        };
-        const int focused = selectionPixels();
+        const int focused = selectionPixels(notes);
         QVERIFY2(focused > 200, qPrintable(QString::number(focused)));
 
         QWidget other;
@@ -287,9 +270,9 @@ private slots:
         QCOMPARE(notes->hasFocus(), leave == QLatin1String("menu")); // a popup leaves the focus where it was
         QVERIFY(notes->textCursor().hasSelection());
         if (shown) {
-            QVERIFY(selectionPixels() > focused / 2);
+            QVERIFY(selectionPixels(notes) > focused / 2);
         } else {
-            QCOMPARE(selectionPixels(), 0);
+            QCOMPARE(selectionPixels(notes), 0);
             // The text itself is still drawn, as plain text.
             const QImage image = notes->grab().toImage();
             int ink = 0;
@@ -306,7 +289,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(sheet));
         notes->setFocus(Qt::MouseFocusReason);
         QVERIFY(notes->hasFocus());
-        QVERIFY(selectionPixels() > focused / 2);
+        QVERIFY(selectionPixels(notes) > focused / 2);
         QCOMPARE(env.finish(), QString());
     }
 

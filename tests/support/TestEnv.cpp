@@ -8,12 +8,16 @@
 #include "platform/Menus.h"
 #include "platform/MsgBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPalette>
 #include <QTest>
+#include <QTextEdit>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -57,6 +61,24 @@ QString TestEnv::finish() {
 }
 
 void processDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+int selectionPixels(QTextEdit* area) {
+    const QPalette palette = QApplication::palette(area);
+    const QList<QColor> highlights{palette.color(QPalette::Active, QPalette::Highlight),
+                                   palette.color(QPalette::Inactive, QPalette::Highlight)};
+    const QImage image = area->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            for (const QColor& h : highlights) {
+                const QColor c = image.pixelColor(x, y);
+                if (qAbs(c.red() - h.red()) + qAbs(c.green() - h.green()) + qAbs(c.blue() - h.blue()) < 12) {
+                    ++count;
+                    break;
+                }
+            }
+    return count;
+}
 
 void closeAllWindows() {
     // Closing may open nothing new, but loop until the list is empty to be safe.

@@ -94,6 +94,11 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
+class QTextEdit;
+// The pixels of a text area drawn in a selection colour of the application's palette (the
+// focused or the unfocused one), as the area paints itself now.
+int selectionPixels(QTextEdit* area);
+
 // Close all open windows and process deferred deletions.
 void closeAllWindows();
 void processDeferredDeletes();
