@@ -37,13 +37,19 @@ void copyLabels(bool income) {
         clipboard[size_t(r)] = LedgerInstance(income, year)->ParameterCell(r)->text();
 }
 
+// A sheet that will not be saved takes no edits: its labels stay as they are.
+void pasteLabel(QLineEdit* label, const QString& text) {
+    if (!label->isReadOnly())
+        label->setText(text);
+}
+
 void pasteLabels(bool income) {
     const int year = selectedYear(income);
     if (year == 0)
         return;
     const auto& clipboard = income ? IncomeLabels : ExpenseLabels;
     for (int r = 1; r <= 24; ++r)
-        LedgerInstance(income, year)->ParameterCell(r)->setText(clipboard[size_t(r)]);
+        pasteLabel(LedgerInstance(income, year)->ParameterCell(r), clipboard[size_t(r)]);
 }
 } // namespace
 
@@ -96,7 +102,7 @@ bool App::ParameterLabelsCopyAccountLabels_Action() {
 
 bool App::ParameterLabelsPasteAccountLabels_Action() {
     for (int i = 0; i <= 28; ++i)
-        AccountInstance()->ParameterCell(i)->setText(AccountLabels[size_t(i)]);
+        pasteLabel(AccountInstance()->ParameterCell(i), AccountLabels[size_t(i)]);
     return true;
 }
 

@@ -71,11 +71,18 @@ bool readDirectives(const QString& path) {
     case SafeFile::ReadResult::Ok:
         break;
     }
-    parseDirectives(bytes);
+    if (!parseDirectives(bytes)) {
+        prefsFileKept = true;
+        return false;
+    }
     return true;
 }
 
-void parseDirectives(const QByteArray& bytes) {
+bool parseDirectives(const QByteArray& bytes) {
+    // Bytes that are not UTF-8 would become replacement characters: a year label holding them
+    // would name files that never existed, and savePrefs would write it over the user's.
+    if (!bytes.isValidUtf8())
+        return false;
     const QString text = QString::fromUtf8(bytes);
     qsizetype pos = 0;
     const qsizetype size = text.size();
@@ -90,7 +97,7 @@ void parseDirectives(const QByteArray& bytes) {
             ++pos;
 
         if (line.isEmpty() || (line[0] != u'#' && line[0] != u'\''))
-            return;
+            break;
         if (line[0] == u'\'')
             continue;
         const qsizetype blank = line.indexOf(u' ');
@@ -98,6 +105,7 @@ void parseDirectives(const QByteArray& bytes) {
             continue;
         directives.append({line.mid(1, blank - 1).toLower(), line.mid(blank + 1)});
     }
+    return true;
 }
 
 void applyDirectives() {

@@ -39,8 +39,9 @@ void resetGlobals();
 QString prefsFilePath();
 inline constexpr qint64 MaxPrefsFileBytes = 64 * 1024;
 bool readDirectives(const QString& path);
-// The entries of the main data file's bytes, appended to directives.
-void parseDirectives(const QByteArray& bytes);
+// The entries of the main data file's bytes, appended to directives. False, with nothing
+// appended, when the bytes are not UTF-8: such a file counts as one that cannot be read.
+bool parseDirectives(const QByteArray& bytes);
 // Sets the values that directives name, in file order (the last entry of a key wins).
 void applyDirectives();
 void getPrefs();

@@ -9,15 +9,28 @@
 
 namespace Folders {
 
+namespace {
+// Qt reads HOME and XDG_CONFIG_HOME as UTF-8, and other bytes come out as replacement characters:
+// a folder made from that text would carry a name that was never there. So a path holding one
+// is used only when the folder it names there exists already.
+QString located(const QString& path) {
+    const qsizetype last = path.lastIndexOf(QChar::ReplacementCharacter);
+    if (last < 0)
+        return path;
+    const qsizetype end = path.indexOf(u'/', last);
+    return QFileInfo(end < 0 ? path : path.left(end)).isDir() ? path : QString();
+}
+} // namespace
+
 QString prefsFolder() {
     // A fresh account may not have ~/.config yet; the program's files belong there all the same.
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString path = located(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     if (!path.isEmpty() && !QFileInfo(path).isDir())
         QDir().mkpath(path);
     return path;
 }
 
-QString documentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+QString documentsFolder() { return located(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)); }
 
 namespace {
 // An existing folder keeps its owner's bits, so one the user made read-only stays so. One that

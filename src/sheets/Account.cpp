@@ -172,6 +172,7 @@ void Account::getAccountData() {
         return;
     case SheetFiles::Load::Failed:
         m_keepFile = true;
+        SheetFiles::takeNoEdits(this);
         SheetFiles::reportUnreadable(path, error);
         return;
     case SheetFiles::Load::Loaded:

@@ -123,7 +123,7 @@ QString LedgerSheet::dataFile(bool reading) {
     if (!SheetFiles::usableFileName(label)) {
         if (reading)
             MsgBox::message(QStringLiteral("The year label \"%1\" cannot be used as a file name, so this sheet "
-                                           "is neither read nor saved.")
+                                           "is read-only: it is neither read nor saved.")
                                 .arg(label),
                             QStringLiteral("Correct the year labels in the main data file \"%1\".")
                                 .arg(QDir::toNativeSeparators(prefsFilePath())));
@@ -166,6 +166,8 @@ void LedgerSheet::readLedger() {
             break;
         }
     }
+    if (m_keepFile)
+        SheetFiles::takeNoEdits(this);
     m_setupComplete = true;
     Recalculate();
 }

@@ -8,7 +8,9 @@
 #include "platform/SafeFile.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QStringDecoder>
+#include <QTextEdit>
 
 namespace SheetFiles {
 
@@ -19,10 +21,15 @@ QByteArray scramble(const QByteArray& bytes) {
     return out;
 }
 
-QString decode(const QByteArray& fileBytes) {
+std::optional<QString> decode(const QByteArray& fileBytes) {
     // QString::fromUtf8 would drop a leading byte-order mark, and the next save would lose it.
-    QStringDecoder toText(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return toText(scramble(fileBytes));
+    // Stateless: a sequence cut off at the end is an error too, not kept for more bytes.
+    QStringDecoder toText(QStringDecoder::Utf8,
+                          QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    QString text = toText(scramble(fileBytes));
+    if (toText.hasError())
+        return std::nullopt;
+    return text;
 }
 
 QByteArray encode(const QString& plainText) { return scramble(plainText.toUtf8()); }
@@ -54,11 +61,22 @@ Load load(const QString& path, QStringList* fields, QString* error) {
     case SafeFile::ReadResult::Ok:
         break;
     }
-    *fields = parse(bytes);
+    std::optional<QStringList> parsed = parse(bytes);
+    if (!parsed) {
+        if (error)
+            *error = QStringLiteral("It is not the UTF-8 text that Domivo writes.");
+        return Load::Failed;
+    }
+    *fields = std::move(*parsed);
     return Load::Loaded;
 }
 
-QStringList parse(const QByteArray& fileBytes) { return Convert::splitFields(decode(fileBytes)); }
+std::optional<QStringList> parse(const QByteArray& fileBytes) {
+    const std::optional<QString> text = decode(fileBytes);
+    if (!text)
+        return std::nullopt;
+    return Convert::splitFields(*text);
+}
 
 QByteArray serialize(const QStringList& fields, bool tabAfterLast) {
     QString text;
@@ -84,8 +102,15 @@ bool save(const QString& path, const QStringList& fields, bool tabAfterLast, QSt
 
 void reportUnreadable(const QString& path, const QString& error) {
     MsgBox::message(QStringLiteral("The data file \"%1\" cannot be read.").arg(QDir::toNativeSeparators(path)),
-                    error + QStringLiteral("\nThe sheet opens without its contents and will not be saved, so the "
-                                           "file stays as it is."));
+                    error + QStringLiteral("\nThe sheet opens without its contents and is read-only: it will not be "
+                                           "saved, so the file stays as it is."));
+}
+
+void takeNoEdits(QWidget* sheet) {
+    for (QLineEdit* field : sheet->findChildren<QLineEdit*>())
+        field->setReadOnly(true);
+    for (QTextEdit* area : sheet->findChildren<QTextEdit*>())
+        area->setReadOnly(true);
 }
 
 } // namespace SheetFiles

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class QWidget;
+
 // The sheet data files: TAB-separated UTF-8 text with every byte XOR-ed with the scramble byte,
 // kept under <preferences>/Domivo/<account>/.
 namespace SheetFiles {
@@ -11,13 +15,15 @@ namespace SheetFiles {
 QByteArray scramble(const QByteArray& bytes); // its own inverse
 
 // The plain text of a file's bytes, and the bytes of a plain text. A byte-order mark at the
-// start stays in the text, so that a file is written back as it was read.
-QString decode(const QByteArray& fileBytes);
+// start stays in the text, so that a file is written back as it was read. Bytes that are not
+// UTF-8 once unscrambled give no text: shown, they would become replacement characters, which
+// the next save would write in place of the bytes that were there.
+std::optional<QString> decode(const QByteArray& fileBytes);
 QByteArray encode(const QString& plainText);
 
-// The fields of a file's bytes (split at TAB), and the bytes of a file holding these fields: a
-// TAB between them, and after the last one too when tabAfterLast.
-QStringList parse(const QByteArray& fileBytes);
+// The fields of a file's bytes (split at TAB), none when they are no text, and the bytes of a
+// file holding these fields: a TAB between them, and after the last one too when tabAfterLast.
+std::optional<QStringList> parse(const QByteArray& fileBytes);
 QByteArray serialize(const QStringList& fields, bool tabAfterLast);
 
 // A field as stored: a TAB would split it in two on the next load, so it becomes a blank.
@@ -35,12 +41,18 @@ QString accountFolder(const QString& kindFolder, QString* error);
 // written can be read again.
 inline constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
 
-// Reading and writing one sheet file.
+// Reading and writing one sheet file. Failed: the file exists but cannot be read, or holds no
+// UTF-8 text.
 enum class Load { Loaded, Missing, Failed };
 Load load(const QString& path, QStringList* fields, QString* error);
 bool save(const QString& path, const QStringList& fields, bool tabAfterLast, QString* error);
 
-// Tells the user that an existing data file cannot be read and will be left as it is.
+// Tells the user that an existing data file cannot be read, and that its sheet is read-only and
+// will leave the file as it is.
 void reportUnreadable(const QString& path, const QString& error);
+
+// A sheet that will not be saved takes no edits, so that nothing typed into it is lost at the
+// close: its fields and its notes become read-only, and keep their look.
+void takeNoEdits(QWidget* sheet);
 
 } // namespace SheetFiles

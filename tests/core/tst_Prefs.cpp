@@ -3,11 +3,15 @@
 
 #include "control/CP.h"
 #include "core/Globals.h"
+#include "platform/Folders.h"
 #include "platform/MsgBox.h"
+#include "sheets/LedgerSheets.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRadioButton>
 #include <QTest>
+#include <cstdio>
 #include <limits>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +24,26 @@ QStringList years() { return {Year1, Year2, Year3, Year4, Year5}; }
 QString prefsPath(const TestEnv& env) { return env.prefsFolder() + QStringLiteral("/domivo.txt"); }
 
 const QStringList noYears{"", "", "", "", ""};
+
+// A file at a path given as bytes: a name that is not UTF-8 does not pass through a QString.
+bool writeRaw(const QByteArray& path, const QByteArray& data) {
+    std::FILE* file = std::fopen(path.constData(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(data.constData(), 1, size_t(data.size()), file) == size_t(data.size());
+    return std::fclose(file) == 0 && written;
+}
+
+QByteArray readRaw(const QByteArray& path) {
+    QByteArray data;
+    if (std::FILE* file = std::fopen(path.constData(), "rb")) {
+        char buffer[4096];
+        for (size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            data.append(buffer, qsizetype(n));
+        std::fclose(file);
+    }
+    return data;
+}
 } // namespace
 
 class TestPrefs : public QObject {
@@ -80,6 +104,13 @@ private slots:
             << std::numeric_limits<int>::min() << noYears;
         QTest::newRow("UTF-8 labels") << QByteArray("#Year1 \xc3\xa9t\xc3\xa9\n") << 0 << 0
                                       << QStringList{QStringLiteral("\u00e9t\u00e9"), "", "", "", ""};
+        QTest::newRow("byte-order mark before the first entry")
+            << QByteArray("\xef\xbb\xbf#AccountNum 3\n#Year1 a\xef\xbb\xbf\n") << 3 << 0
+            << QStringList{QStringLiteral("a\uFEFF"), "", "", "", ""};
+        QTest::newRow("replacement character written as such")
+            << QByteArray("#Year1 FY\xef\xbf\xbd"
+                          "26\n")
+            << 0 << 0 << QStringList{QStringLiteral("FY\uFFFD26"), "", "", "", ""};
     }
     void readGrammar() {
         QFETCH(QByteArray, file);
@@ -141,6 +172,102 @@ private slots:
         QVERIFY(!savePrefs());
         QVERIFY(TestFiles::stillThere(kind, prefsPath(env), MaxPrefsFileBytes));
         QCOMPARE(MsgBox::shown().size(), 0);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A main data file that is not UTF-8 counts as one that cannot be read: the defaults, no
+    // message, and neither it nor the sheet file that its year label names is ever replaced; no
+    // name is ever made of replacement characters.
+    void notUtf8FileIsKept_data() {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray head = "#AccountNum 1\n#AccountTotal 1\n";
+        const QByteArray years = "#Year2 2027\n#Year3 2028\n#Year4 2029\n#Year5 2030\n";
+        QTest::newRow("Latin-1 letter in a year label") << head +
+                                                               "#Year1 FY\xe9"
+                                                               "26\n" +
+                                                               years;
+        QTest::newRow("sequence cut off at the end") << head + "#Year1 FY26\n" + years + "#Year5 20\xe2\x82";
+        QTest::newRow("overlong form") << head +
+                                              "#Year1 FY\xc1\xa9"
+                                              "26\n" +
+                                              years;
+        QTest::newRow("surrogate encoded in UTF-8") << head +
+                                                           "#Year1 FY\xed\xa0\x80"
+                                                           "26\n" +
+                                                           years;
+        QTest::newRow("beyond U+10FFFF") << head +
+                                                "#Year1 FY\xf4\x90\x80\x80"
+                                                "26\n" +
+                                                years;
+        QTest::newRow("after the line that ends the reading") << head + "#Year1 FY26\n\n\xe9\n";
+    }
+    void notUtf8FileIsKept() {
+        QFETCH(QByteArray, file);
+        TestEnv env;
+        TestFiles::writeAll(prefsPath(env), file);
+        // The year's data, in the file named by the label as the first row writes it.
+        const QString income = env.prefsFolder() + QStringLiteral("/Domivo/1/Income");
+        QVERIFY(QDir().mkpath(income));
+        const QByteArray yearFile = QFile::encodeName(income) + "/FY\xe9"
+                                                                "26";
+        const QByteArray yearData = TestFiles::scramble("1200\tCaf\xc3\xa9");
+        QVERIFY(writeRaw(yearFile, yearData));
+
+        QVERIFY(!readDirectives(prefsPath(env)));
+        QCOMPARE(directives.size(), 1);
+        getPrefs();
+        QCOMPARE(AccountNum, 1);
+        QCOMPARE(AccountTotal, 1);
+        QCOMPARE(years(), (QStringList{"2026", "2027", "2028", "2029", "2030"}));
+
+        // The first year's Income sheet opens from the Control Window and saves as it closes;
+        // closing the Control Window quits.
+        CP* cp = CPInstance();
+        cp->RB2()->click();
+        QVERIFY(openWindow<Income1>());
+        cp->close();
+        QVERIFY(!openWindow<CP>());
+        QVERIFY(!savePrefs());
+
+        QCOMPARE(TestFiles::readAll(prefsPath(env)), file);
+        QCOMPARE(readRaw(yearFile), yearData);
+        QCOMPARE(TestFiles::rawNamesBelow(QFile::encodeName(env.home())),
+                 (QList<QByteArray>{".config", ".config/Domivo", ".config/Domivo/1", ".config/Domivo/1/Income",
+                                    ".config/Domivo/1/Income/2026",
+                                    ".config/Domivo/1/Income/FY\xe9"
+                                    "26",
+                                    ".config/domivo.txt"}));
+        QCOMPARE(MsgBox::shown().size(), 0);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A home folder whose name is not UTF-8 reads with replacement characters: no folder or file
+    // of such a name is made, so nothing is written. A name that holds U+FFFD itself is used.
+    void homeNameNotUtf8_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("Latin-1 letter") << QByteArray("caf\xe9") << false;
+        QTest::newRow("replacement character written as such") << QByteArray("caf\xef\xbf\xbd") << true;
+    }
+    void homeNameNotUtf8() {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, used);
+        TestEnv env;
+        const QByteArray root = QFile::encodeName(env.home()) + "/home";
+        const QByteArray home = root + '/' + name;
+        QCOMPARE(::mkdir(root.constData(), 0700), 0);
+        QCOMPARE(::mkdir(home.constData(), 0700), 0);
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", home + "/.config");
+
+        getPrefs();
+        QCOMPARE(Year1, QStringLiteral("2026"));
+        QCOMPARE(savePrefs(), used);
+        QCOMPARE(Folders::prefsFolder().isEmpty(), !used);
+        QCOMPARE(Folders::documentsFolder().isEmpty(), !used);
+        const QList<QByteArray> made =
+            used ? QList<QByteArray>{name, name + "/.config", name + "/.config/domivo.txt"} : QList<QByteArray>{name};
+        QCOMPARE(TestFiles::rawNamesBelow(root), made);
         QCOMPARE(env.finish(), QString());
     }
 

@@ -693,6 +693,7 @@ private slots:
         QCOMPARE(sheet->ParameterCell(0)->text(), defaultLabels.at(0));
 
         QTest::keyClicks(sheet->TextField1(0), QStringLiteral("typed"));
+        QCOMPARE(sheet->TextField1(0)->text(), QString()); // read-only: nothing typed would be saved
         closeSheet(sheet);
         QCOMPARE(MsgBox::shown().size(), 1);
         QVERIFY(TestFiles::stillThere(kind, accountFile(env), SheetFiles::MaxFileBytes));

@@ -284,6 +284,7 @@ private slots:
         QCOMPARE(sheet->AnnualCell(1)->text(), QStringLiteral("0"));
 
         typeInto(sheet->NormalCell(1), QStringLiteral("42"));
+        QCOMPARE(sheet->NormalCell(1)->text(), QString()); // read-only: nothing typed would be saved
         sheet->close();
         processDeferredDeletes();
         QCOMPARE(MsgBox::shown().size(), 1);
@@ -444,6 +445,9 @@ private slots:
 
         typeInto(sheet->NormalCell(1), QStringLiteral("12"));
         typeInto(sheet->ParameterCell(1), QStringLiteral("Gift"));
+        // Read-only: nothing typed would be saved.
+        QCOMPARE(sheet->NormalCell(1)->text(), QString());
+        QCOMPARE(sheet->ParameterCell(1)->text(), QString());
         sheet->close();
         processDeferredDeletes();
         QCOMPARE(MsgBox::shown().size(), 1);

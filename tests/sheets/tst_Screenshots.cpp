@@ -9,7 +9,6 @@
 #include "sheets/LedgerSheets.h"
 #include "sheets/Screenshots.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -25,20 +24,6 @@
 #include <memory>
 
 namespace {
-
-// Stands in for the desktop's default viewer: records each file it is asked to open, and how
-// many message boxes had been shown by then.
-class FileOpener : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-    qsizetype boxesBefore = -1;
-public slots:
-    void open(const QUrl& url) {
-        urls << url;
-        boxesBefore = MsgBox::shown().size();
-    }
-};
 
 QString screenshotFolder(const TestEnv& env) { return env.documentsFolder() + QStringLiteral("/Domivo"); }
 
@@ -94,14 +79,8 @@ class TestScreenshots : public QObject {
 
 private slots:
     // No file is ever really opened: the "file" scheme goes to the stand-in viewer.
-    void initTestCase() {
-        m_opener = new FileOpener;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), m_opener, "open");
-    }
-    void cleanupTestCase() {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        delete m_opener;
-    }
+    void initTestCase() { m_opener = new FileOpener; }
+    void cleanupTestCase() { delete m_opener; }
     void init() {
         m_opener->urls.clear();
         m_opener->boxesBefore = -1;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -18,8 +19,11 @@
 #include <QPalette>
 #include <QTest>
 #include <QTextEdit>
+#include <algorithm>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -45,6 +49,9 @@ TestEnv::~TestEnv() {
     Quit::resetForTests();
     Clock::reset();
     MsgBox::resetTestState();
+    // Qt cannot remove names that are not UTF-8 (it reads them with U+FFFD); the bytes can.
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(m_dir->path()).toStdString(), ignored);
 }
 
 QString TestEnv::home() const { return m_dir->path(); }
@@ -58,6 +65,14 @@ QString TestEnv::finish() {
         problems << QStringLiteral("%1 queued message box answer(s) left unused").arg(MsgBox::pendingAnswers());
     MsgBox::resetTestState();
     return problems.join(QStringLiteral("; "));
+}
+
+FileOpener::FileOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+FileOpener::~FileOpener() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+void FileOpener::open(const QUrl& url) {
+    urls << url;
+    boxesBefore = MsgBox::shown().size();
 }
 
 void processDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -111,6 +126,30 @@ int modeOf(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return -1;
     return int(info.st_mode & 07777);
+}
+
+QList<QByteArray> rawNamesBelow(const QByteArray& folder) {
+    QList<QByteArray> names;
+    QList<QByteArray> pending{QByteArray()};
+    while (!pending.isEmpty()) {
+        const QByteArray relative = pending.takeFirst();
+        DIR* dir = ::opendir((folder + '/' + relative).constData());
+        if (!dir)
+            continue;
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QByteArray path = relative.isEmpty() ? name : relative + '/' + name;
+            names << path;
+            struct stat info {};
+            if (::lstat((folder + '/' + path).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+                pending << path;
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 namespace {

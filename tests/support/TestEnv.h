@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -35,6 +38,9 @@ void writeAll(const QString& path, const QByteArray& data);
 QByteArray scramble(const QByteArray& plain);
 // The permission bits of a path (not following a link), or -1 when there is nothing.
 int modeOf(const QString& path);
+// Every file and folder below a folder (links not followed) by its name's bytes relative to it
+// ("a/b"), sorted: a name that is not UTF-8 stays as it is, where Qt would show U+FFFD.
+QList<QByteArray> rawNamesBelow(const QByteArray& folder);
 
 // Things that are not a data file a reader may take, placed at a path (with its folders):
 // a folder, a FIFO, a link to /dev/zero (for root, to a node of that device in HOME), and a
@@ -92,6 +98,19 @@ public:
 private:
     unsigned long long m_oldSoft = 0;
     void (*m_oldHandler)(int) = nullptr;
+};
+
+// Stands in for the desktop's default viewer while it lives: the "file" scheme's addresses come
+// here and nothing is opened. Records each address, and how many message boxes had been shown by then.
+class FileOpener : public QObject {
+    Q_OBJECT
+public:
+    FileOpener();
+    ~FileOpener() override;
+    QList<QUrl> urls;
+    qsizetype boxesBefore = -1;
+public slots:
+    void open(const QUrl& url);
 };
 
 class QTextEdit;
