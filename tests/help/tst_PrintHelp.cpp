@@ -72,22 +72,36 @@ QString fixedStamp() {
            locale.toString(QDate(2026, 6, 15), QLocale::ShortFormat);
 }
 
-// One word of `pdftotext -bbox` output: its left edge and its box's top and bottom, in points
-// from the paper's top left.
+// A word of a PDF page's text and where it stands: its box in points from the paper's top left.
 struct Box {
     double left = -1, top = -1, right = -1, bottom = -1;
+    QString word;
 };
-Box firstBox(const QString& pdf, int page, const QString& word) {
+QString unescaped(QString html) {
+    return html.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&apos;"), QLatin1String("'"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+}
+// Every word of a page's text (`pdftotext -bbox`), in the order of the text, as words() reads it.
+QList<Box> wordBoxes(const QString& pdf, int page) {
     const QString html =
         run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
                                           QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
-    const QRegularExpression re(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">") +
-        QRegularExpression::escape(word.toHtmlEscaped()) + QStringLiteral("</word>"));
-    const QRegularExpressionMatch m = re.match(html);
-    if (!m.hasMatch())
-        return {};
-    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
+    static const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">(.*)</word>"));
+    QList<Box> boxes;
+    for (const QRegularExpressionMatch& m : re.globalMatch(html))
+        boxes.append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                      m.captured(4).toDouble(), words(unescaped(m.captured(5))).join(u' ')});
+    return boxes;
+}
+Box firstBox(const QString& pdf, int page, const QString& word) {
+    for (const Box& box : wordBoxes(pdf, page))
+        if (box.word == word)
+            return box;
+    return {};
 }
 
 // The page labels ("page N", then the fixed clock's stamp, at the end) of a PDF's pages, in the
@@ -111,6 +125,35 @@ void lengthenHelpText(int lines) {
     end.movePosition(QTextCursor::End);
     for (int i = 1; i <= lines; ++i)
         end.insertText(QStringLiteral("\nAdded line %1 of a long text.").arg(i), QTextCharFormat());
+}
+
+// Appends to the open Help window's text paragraphs of numbered words ("entry2-57" is the 57th
+// word of the second), long enough to run over page ends; every fourth word is bold blue, so
+// that every line holds a styled word.
+void appendParagraphs(int paragraphs, int wordsEach) {
+    QTextCursor end(HelpInstance()->TextArea1()->document());
+    end.movePosition(QTextCursor::End);
+    const QTextCharFormat plain;
+    QTextCharFormat blue;
+    blue.setFontWeight(QFont::Bold);
+    blue.setForeground(QColor(0, 0, 255));
+    end.beginEditBlock(); // one change for the window to check, not one a word
+    for (int p = 1; p <= paragraphs; ++p) {
+        end.insertText(QStringLiteral("\n"), plain);
+        for (int w = 1; w <= wordsEach; ++w) {
+            end.insertText(QStringLiteral("entry%1-%2").arg(p).arg(w), w % 4 == 0 ? blue : plain);
+            if (w < wordsEach)
+                end.insertText(QStringLiteral(" "), plain);
+        }
+    }
+    end.endEditBlock();
+}
+
+// The paragraph and the number of a word that appendParagraphs() wrote; {0, 0} for any other.
+std::pair<int, int> entry(const QString& word) {
+    static const QRegularExpression re(QStringLiteral("^entry(\\d+)-(\\d+)$"));
+    const QRegularExpressionMatch m = re.match(word);
+    return m.hasMatch() ? std::pair{m.captured(1).toInt(), m.captured(2).toInt()} : std::pair{0, 0};
 }
 
 // Every page's words, from the first page on.
@@ -198,6 +241,7 @@ QStringList pdfFonts(const QString& pdf, int page) {
     fonts.sort();
     return fonts;
 }
+
 } // namespace
 
 Q_DECLARE_METATYPE(DialogChoice)
@@ -296,6 +340,61 @@ private slots:
             printed << onPage.mid(0, onPage.size() - footer.size());
         }
         QCOMPARE(printed, words(text));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A page that ends inside a paragraph: the text of each page (what a reader searches and
+    // copies) holds that page's lines only, where the page shows them, and the pages' texts in
+    // order give the text once. The lines that run on from the page before keep their styles.
+    void pageBreaksInsideParagraphs_data() {
+        QTest::addColumn<int>("paragraphs");
+        QTest::addColumn<int>("wordsEach");
+        QTest::newRow("the help text and paragraphs of some 50 lines") << 4 << 400;
+        QTest::newRow("one paragraph over three pages and more") << 1 << 2000;
+    }
+    void pageBreaksInsideParagraphs() {
+        QFETCH(int, paragraphs);
+        QFETCH(int, wordsEach);
+        TestEnv env;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("paragraphs.pdf"));
+        appendParagraphs(paragraphs, wordsEach);
+        PrintDialog::setSubstitute([&] { return pdfPrinter(pdf); });
+        QVERIFY(Menus::dispatch(QStringLiteral("FilePrint")));
+
+        const int pages = pageCount(pdf);
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QStringList printed;
+        QList<int> breaksInside;
+        for (int page = 1; page <= pages; ++page) {
+            const QStringList footer = words(QStringLiteral("page %1 ").arg(page) + fixedStamp());
+            const QList<Box> boxes = wordBoxes(pdf, page);
+            QStringList onPage;
+            for (const Box& box : boxes)
+                onPage << box.word;
+            QCOMPARE(onPage.mid(onPage.size() - footer.size()), footer);
+            const QList<Box> body = boxes.mid(0, boxes.size() - footer.size());
+            QVERIFY(!body.isEmpty());
+            for (const Box& box : body) // inside the body block: half an inch of margin, half an inch more
+                QVERIFY2(box.top >= 71.5 && box.bottom <= 744.5,
+                         qPrintable(QStringLiteral("page %1: %2 at %3").arg(page).arg(box.word).arg(box.top)));
+            const int paragraph = entry(body.first().word).first;
+            if (page > 1 && paragraph > 0 && paragraph == entry(printed.last()).first)
+                breaksInside << page;
+            printed << onPage.mid(0, body.size());
+        }
+        QVERIFY2(breaksInside.size() >= 2, qPrintable(QString::number(breaksInside.size())));
+        QCOMPARE(printed, words(HelpInstance()->TextArea1()->toPlainText()));
+
+        // The first line of a page that goes on with a paragraph keeps its styles on paper.
+        const int page = breaksInside.first();
+        const QList<Box> boxes = wordBoxes(pdf, page);
+        const auto [paragraph, first] = entry(boxes.first().word);
+        const QString styled = QStringLiteral("entry%1-%2").arg(paragraph).arg((first + 3) / 4 * 4);
+        const auto box = std::find_if(boxes.begin(), boxes.end(), [&](const Box& b) { return b.word == styled; });
+        QVERIFY2(box != boxes.end() && box->top < boxes.first().bottom, qPrintable(styled));
+        const QColor ink = inkColour(pdf, page, QRectF(QPointF(box->left, box->top), QPointF(box->right, box->bottom)));
+        QVERIFY2(ink.blue() > 200 && ink.red() < 80 && ink.green() < 80, qPrintable(ink.name()));
         QCOMPARE(env.finish(), QString());
     }
 
