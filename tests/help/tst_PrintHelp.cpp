@@ -14,10 +14,14 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFontInfo>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPageLayout>
+#include <QPaintEngine>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -29,6 +33,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <climits>
 
 namespace {
 QString run(const QString& program, const QStringList& args) {
@@ -242,6 +247,95 @@ QStringList pdfFonts(const QString& pdf, int page) {
     return fonts;
 }
 
+// The print engine of a printer that makes its copies itself, as a print server does: it keeps
+// the settings it is given, says that it makes multiple copies, and records the texts drawn on
+// each page it is handed, in order.
+class PageRecorder : public QPaintEngine, public QPrintEngine {
+public:
+    static constexpr int Resolution = 1200;
+    PageRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    QList<QStringList> pages;
+
+    bool begin(QPaintDevice*) override {
+        pages.append(QStringList());
+        m_state = QPrinter::Active;
+        return true;
+    }
+    bool end() override {
+        m_state = QPrinter::Idle;
+        return true;
+    }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { pages.last() << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+
+    void setProperty(PrintEnginePropertyKey key, const QVariant& value) override { m_properties[key] = value; }
+    QVariant property(PrintEnginePropertyKey key) const override {
+        if (key == PPK_SupportsMultipleCopies)
+            return true;
+        if (key == PPK_Resolution)
+            return Resolution;
+        return m_properties.value(key);
+    }
+    bool newPage() override {
+        pages.append(QStringList());
+        return true;
+    }
+    bool abort() override { return false; }
+    int metric(QPaintDevice::PaintDeviceMetric metric) const override {
+        const auto layout = property(PPK_QPageLayout).value<QPageLayout>();
+        switch (metric) {
+        case QPaintDevice::PdmWidth:
+            return layout.paintRectPixels(Resolution).width();
+        case QPaintDevice::PdmHeight:
+            return layout.paintRectPixels(Resolution).height();
+        case QPaintDevice::PdmWidthMM:
+            return qRound(layout.paintRect(QPageLayout::Millimeter).width());
+        case QPaintDevice::PdmHeightMM:
+            return qRound(layout.paintRect(QPageLayout::Millimeter).height());
+        case QPaintDevice::PdmDpiX:
+        case QPaintDevice::PdmDpiY:
+        case QPaintDevice::PdmPhysicalDpiX:
+        case QPaintDevice::PdmPhysicalDpiY:
+            return Resolution;
+        case QPaintDevice::PdmNumColors:
+            return INT_MAX;
+        case QPaintDevice::PdmDepth:
+            return 32;
+        case QPaintDevice::PdmDevicePixelRatio:
+            return 1;
+        case QPaintDevice::PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+    QPrinter::PrinterState printerState() const override { return m_state; }
+
+    // The page labels ("page N") of the pages handed over, in order; -1 for a page without one.
+    QList<int> pageLabels() const {
+        static const QRegularExpression label(QStringLiteral("^page (\\d+)$"));
+        QList<int> labels;
+        for (const QStringList& texts : pages) {
+            const QStringList found = texts.filter(label);
+            labels << (found.size() == 1 ? label.match(found.first()).captured(1).toInt() : -1);
+        }
+        return labels;
+    }
+
+private:
+    QHash<PrintEnginePropertyKey, QVariant> m_properties;
+    QPrinter::PrinterState m_state = QPrinter::Idle;
+};
+
+// A printer on such an engine, which outlives it; the page area as the program sets it up.
+class CopyingPrinter : public QPrinter {
+public:
+    explicit CopyingPrinter(PageRecorder& engine) : QPrinter(QPrinter::HighResolution) {
+        setEngines(&engine, &engine);
+        PrintDialog::preparePage(*this);
+    }
+};
 } // namespace
 
 Q_DECLARE_METATYPE(DialogChoice)
@@ -459,6 +553,44 @@ private slots:
             const bool grey = qAbs(ink.red() - ink.blue()) < 10 && qAbs(ink.green() - ink.blue()) < 10;
             QVERIFY2(heading == QLatin1String("blue") ? blue : grey, qPrintable(ink.name()));
         }
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A printer that makes its copies itself (a print server) is handed each chosen page once, in
+    // the chosen order, and keeps the copy count and collation, to make the copies itself.
+    void printerMakingItsOwnCopies_data() {
+        QTest::addColumn<DialogChoice>("choice");
+        QTest::addColumn<QList<int>>("pages");
+        QTest::newRow("3 copies collated") << DialogChoice{0, 0, 3} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("2 copies not collated") << DialogChoice{0, 0, 2, false} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("pages 2 to 3, 2 copies") << DialogChoice{2, 3, 2} << QList<int>{2, 3};
+        QTest::newRow("last page first, 3 copies") << DialogChoice{0, 0, 3, false, true} << QList<int>{4, 3, 2, 1};
+    }
+    void printerMakingItsOwnCopies() {
+        QFETCH(DialogChoice, choice);
+        QFETCH(QList<int>, pages);
+        TestEnv env;
+        lengthenHelpText(150);
+        PageRecorder engine;
+        bool makesCopies = false;
+        PrintDialog::setSubstitute([&] {
+            auto printer = std::make_unique<CopyingPrinter>(engine);
+            printer->setCopyCount(choice.copies);
+            printer->setCollateCopies(choice.collate);
+            printer->setPageOrder(choice.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+            if (choice.from > 0) {
+                printer->setPrintRange(QPrinter::PageRange);
+                printer->setFromTo(choice.from, choice.to);
+            }
+            makesCopies = printer->supportsMultipleCopies();
+            return std::unique_ptr<QPrinter>(std::move(printer));
+        });
+        QVERIFY(Menus::dispatch(QStringLiteral("FilePrint")));
+        QCOMPARE(PrintDialog::timesAsked(), 1);
+        QVERIFY(makesCopies);
+        QCOMPARE(engine.pageLabels(), pages);
+        QCOMPARE(engine.property(QPrintEngine::PPK_CopyCount).toInt(), choice.copies);
+        QCOMPARE(engine.property(QPrintEngine::PPK_CollateCopies).toBool(), choice.collate);
         QCOMPARE(env.finish(), QString());
     }
 
