@@ -51,15 +51,16 @@ StyledTextPrinter::StyledTextPrinter(const QTextDocument& source, QPaintDevice* 
     m_doc->setDocumentMargin(0);
     m_doc->documentLayout()->setPaintDevice(device);
     m_doc->setTextWidth(width);
-    QAbstractTextDocumentLayout* layout = m_doc->documentLayout();
     QList<std::pair<qreal, qreal>> lines; // top and bottom of every line, by top
     for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
         const QTextLayout* blockLines = block.layout();
-        const qreal blockTop = layout->blockBoundingRect(block).top() - blockLines->boundingRect().top();
+        const qreal blockTop = origin(block).y();
         for (int i = 0; i < blockLines->lineCount(); ++i) {
             const QTextLine line = blockLines->lineAt(i);
             lines.append({blockTop + line.y(), blockTop + line.y() + line.height()});
         }
+        if (blockLines->lineCount() > 0)
+            m_blocks.append({block, lines.at(lines.size() - blockLines->lineCount()).first, lines.last().second});
     }
     std::sort(lines.begin(), lines.end());
 
@@ -78,7 +79,15 @@ StyledTextPrinter::StyledTextPrinter(const QTextDocument& source, QPaintDevice* 
             end = std::max(limit, m_doc->size().height());
         else if (end <= offset + Slack)
             end = limit; // a single line taller than the page: print what fits rather than stall
-        m_pages.append({offset, end});
+        // The layout leaves out the lines that begin below the clip's bottom: put it between the
+        // top of the page's last line and the next page, clear of rounding on either side.
+        qreal lastTop = offset;
+        for (const auto& line : lines) {
+            if (line.first >= end - Slack)
+                break;
+            lastTop = std::max(lastTop, line.first);
+        }
+        m_pages.append({offset, end, (lastTop + end) / 2});
         offset = end;
         done = std::none_of(lines.begin(), lines.end(),
                             [offset](const auto& line) { return line.second > offset + Slack; });
@@ -87,17 +96,48 @@ StyledTextPrinter::StyledTextPrinter(const QTextDocument& source, QPaintDevice* 
 
 StyledTextPrinter::~StyledTextPrinter() { delete m_doc; }
 
+QPointF StyledTextPrinter::origin(const QTextBlock& block) const {
+    // The point a block's line positions count from, as the document layout draws it.
+    return m_doc->documentLayout()->blockBoundingRect(block).topLeft();
+}
+
 void StyledTextPrinter::drawPage(QPainter& painter, int index, qreal left, qreal top) const {
-    const auto [from, to] = m_pages.at(index);
+    const Page& page = m_pages.at(index);
     painter.save();
-    painter.translate(left, top - from);
-    // Only the lines of this page: the clip keeps the document layout from drawing neighbours
-    // that merely touch it, which would otherwise land (invisibly) in the printout twice.
+    painter.translate(left, top - page.from);
+    painter.setClipRect(QRectF(0, page.from, m_doc->textWidth(), page.to - page.from));
+    const QColor text(0, 0, 0);
+
+    // Qt's text layout, drawing a paragraph that begins above its clip, draws the last line above
+    // the clip as well: out of sight on paper, but a PDF keeps its text, so the page's text would
+    // begin with the line that ended the page before. So a paragraph that runs on from the page
+    // before is hidden from the document layout, which draws the rest (only the lines that begin
+    // on the page), and its lines of this page are drawn here, one by one.
+    QList<QTextBlock> runningOn;
+    for (const Block& block : m_blocks)
+        if (block.top < page.from - Slack && block.bottom > page.from + Slack && block.block.isVisible()) {
+            QTextBlock hidden = block.block;
+            hidden.setVisible(false); // no relayout: only the drawing skips it
+            runningOn.append(hidden);
+        }
     QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, QColor(0, 0, 0));
-    context.clip = QRectF(0, from + Slack, m_doc->textWidth(), to - from - 2 * Slack);
-    painter.setClipRect(context.clip);
+    context.palette.setColor(QPalette::Text, text);
+    context.clip = QRectF(0, page.from + Slack, m_doc->textWidth(), page.clipBottom - page.from - Slack);
     m_doc->documentLayout()->draw(&painter, context);
+
+    painter.setPen(text);
+    for (QTextBlock& block : runningOn) {
+        block.setVisible(true);
+        const QPointF at = origin(block);
+        const QTextLayout* blockLines = block.layout();
+        for (int i = 0; i < blockLines->lineCount(); ++i) {
+            const QTextLine line = blockLines->lineAt(i);
+            const qreal lineTop = at.y() + line.y();
+            // A line that merely touches the page's edge belongs to its neighbour.
+            if (lineTop + line.height() > page.from + Slack && lineTop < page.to - Slack)
+                line.draw(&painter, at);
+        }
+    }
     painter.restore();
 }
 

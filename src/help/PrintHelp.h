@@ -2,9 +2,10 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointF>
 #include <QString>
+#include <QTextBlock>
 #include <QtGlobal>
-#include <utility>
 
 class QPaintDevice;
 class QPainter;
@@ -43,8 +44,19 @@ public:
     void drawPage(QPainter& painter, int index, qreal left, qreal top) const;
 
 private:
+    struct Page {
+        qreal from, to;   // top and bottom of the page's part of the text
+        qreal clipBottom; // below the top of the page's last line, above the next page's first
+    };
+    struct Block {
+        QTextBlock block;
+        qreal top, bottom; // of its first and last line
+    };
+    QPointF origin(const QTextBlock& block) const;
+
     QTextDocument* m_doc;
-    QList<std::pair<qreal, qreal>> m_pages; // top and bottom of every page's part of the text
+    QList<Block> m_blocks;
+    QList<Page> m_pages;
 };
 
 } // namespace PrintHelp

@@ -14,10 +14,14 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFontInfo>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPageLayout>
+#include <QPaintEngine>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -29,6 +33,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <climits>
 
 namespace {
 QString run(const QString& program, const QStringList& args) {
@@ -72,22 +77,36 @@ QString fixedStamp() {
            locale.toString(QDate(2026, 6, 15), QLocale::ShortFormat);
 }
 
-// One word of `pdftotext -bbox` output: its left edge and its box's top and bottom, in points
-// from the paper's top left.
+// A word of a PDF page's text and where it stands: its box in points from the paper's top left.
 struct Box {
     double left = -1, top = -1, right = -1, bottom = -1;
+    QString word;
 };
-Box firstBox(const QString& pdf, int page, const QString& word) {
+QString unescaped(QString html) {
+    return html.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&apos;"), QLatin1String("'"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+}
+// Every word of a page's text (`pdftotext -bbox`), in the order of the text, as words() reads it.
+QList<Box> wordBoxes(const QString& pdf, int page) {
     const QString html =
         run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
                                           QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
-    const QRegularExpression re(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">") +
-        QRegularExpression::escape(word.toHtmlEscaped()) + QStringLiteral("</word>"));
-    const QRegularExpressionMatch m = re.match(html);
-    if (!m.hasMatch())
-        return {};
-    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
+    static const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">(.*)</word>"));
+    QList<Box> boxes;
+    for (const QRegularExpressionMatch& m : re.globalMatch(html))
+        boxes.append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                      m.captured(4).toDouble(), words(unescaped(m.captured(5))).join(u' ')});
+    return boxes;
+}
+Box firstBox(const QString& pdf, int page, const QString& word) {
+    for (const Box& box : wordBoxes(pdf, page))
+        if (box.word == word)
+            return box;
+    return {};
 }
 
 // The page labels ("page N", then the fixed clock's stamp, at the end) of a PDF's pages, in the
@@ -111,6 +130,35 @@ void lengthenHelpText(int lines) {
     end.movePosition(QTextCursor::End);
     for (int i = 1; i <= lines; ++i)
         end.insertText(QStringLiteral("\nAdded line %1 of a long text.").arg(i), QTextCharFormat());
+}
+
+// Appends to the open Help window's text paragraphs of numbered words ("entry2-57" is the 57th
+// word of the second), long enough to run over page ends; every fourth word is bold blue, so
+// that every line holds a styled word.
+void appendParagraphs(int paragraphs, int wordsEach) {
+    QTextCursor end(HelpInstance()->TextArea1()->document());
+    end.movePosition(QTextCursor::End);
+    const QTextCharFormat plain;
+    QTextCharFormat blue;
+    blue.setFontWeight(QFont::Bold);
+    blue.setForeground(QColor(0, 0, 255));
+    end.beginEditBlock(); // one change for the window to check, not one a word
+    for (int p = 1; p <= paragraphs; ++p) {
+        end.insertText(QStringLiteral("\n"), plain);
+        for (int w = 1; w <= wordsEach; ++w) {
+            end.insertText(QStringLiteral("entry%1-%2").arg(p).arg(w), w % 4 == 0 ? blue : plain);
+            if (w < wordsEach)
+                end.insertText(QStringLiteral(" "), plain);
+        }
+    }
+    end.endEditBlock();
+}
+
+// The paragraph and the number of a word that appendParagraphs() wrote; {0, 0} for any other.
+std::pair<int, int> entry(const QString& word) {
+    static const QRegularExpression re(QStringLiteral("^entry(\\d+)-(\\d+)$"));
+    const QRegularExpressionMatch m = re.match(word);
+    return m.hasMatch() ? std::pair{m.captured(1).toInt(), m.captured(2).toInt()} : std::pair{0, 0};
 }
 
 // Every page's words, from the first page on.
@@ -198,6 +246,96 @@ QStringList pdfFonts(const QString& pdf, int page) {
     fonts.sort();
     return fonts;
 }
+
+// The print engine of a printer that makes its copies itself, as a print server does: it keeps
+// the settings it is given, says that it makes multiple copies, and records the texts drawn on
+// each page it is handed, in order.
+class PageRecorder : public QPaintEngine, public QPrintEngine {
+public:
+    static constexpr int Resolution = 1200;
+    PageRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    QList<QStringList> pages;
+
+    bool begin(QPaintDevice*) override {
+        pages.append(QStringList());
+        m_state = QPrinter::Active;
+        return true;
+    }
+    bool end() override {
+        m_state = QPrinter::Idle;
+        return true;
+    }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { pages.last() << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+
+    void setProperty(PrintEnginePropertyKey key, const QVariant& value) override { m_properties[key] = value; }
+    QVariant property(PrintEnginePropertyKey key) const override {
+        if (key == PPK_SupportsMultipleCopies)
+            return true;
+        if (key == PPK_Resolution)
+            return Resolution;
+        return m_properties.value(key);
+    }
+    bool newPage() override {
+        pages.append(QStringList());
+        return true;
+    }
+    bool abort() override { return false; }
+    int metric(QPaintDevice::PaintDeviceMetric metric) const override {
+        const auto layout = property(PPK_QPageLayout).value<QPageLayout>();
+        switch (metric) {
+        case QPaintDevice::PdmWidth:
+            return layout.paintRectPixels(Resolution).width();
+        case QPaintDevice::PdmHeight:
+            return layout.paintRectPixels(Resolution).height();
+        case QPaintDevice::PdmWidthMM:
+            return qRound(layout.paintRect(QPageLayout::Millimeter).width());
+        case QPaintDevice::PdmHeightMM:
+            return qRound(layout.paintRect(QPageLayout::Millimeter).height());
+        case QPaintDevice::PdmDpiX:
+        case QPaintDevice::PdmDpiY:
+        case QPaintDevice::PdmPhysicalDpiX:
+        case QPaintDevice::PdmPhysicalDpiY:
+            return Resolution;
+        case QPaintDevice::PdmNumColors:
+            return INT_MAX;
+        case QPaintDevice::PdmDepth:
+            return 32;
+        case QPaintDevice::PdmDevicePixelRatio:
+            return 1;
+        case QPaintDevice::PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+    QPrinter::PrinterState printerState() const override { return m_state; }
+
+    // The page labels ("page N") of the pages handed over, in order; -1 for a page without one.
+    QList<int> pageLabels() const {
+        static const QRegularExpression label(QStringLiteral("^page (\\d+)$"));
+        QList<int> labels;
+        for (const QStringList& texts : pages) {
+            const QStringList found = texts.filter(label);
+            labels << (found.size() == 1 ? label.match(found.first()).captured(1).toInt() : -1);
+        }
+        return labels;
+    }
+
+private:
+    QHash<PrintEnginePropertyKey, QVariant> m_properties;
+    QPrinter::PrinterState m_state = QPrinter::Idle;
+};
+
+// A printer on such an engine, which outlives it; the page area as the program sets it up.
+class CopyingPrinter : public QPrinter {
+public:
+    explicit CopyingPrinter(PageRecorder& engine) : QPrinter(QPrinter::HighResolution) {
+        setEngines(&engine, &engine);
+        PrintDialog::preparePage(*this);
+    }
+};
 } // namespace
 
 Q_DECLARE_METATYPE(DialogChoice)
@@ -299,6 +437,61 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
+    // A page that ends inside a paragraph: the text of each page (what a reader searches and
+    // copies) holds that page's lines only, where the page shows them, and the pages' texts in
+    // order give the text once. The lines that run on from the page before keep their styles.
+    void pageBreaksInsideParagraphs_data() {
+        QTest::addColumn<int>("paragraphs");
+        QTest::addColumn<int>("wordsEach");
+        QTest::newRow("the help text and paragraphs of some 50 lines") << 4 << 400;
+        QTest::newRow("one paragraph over three pages and more") << 1 << 2000;
+    }
+    void pageBreaksInsideParagraphs() {
+        QFETCH(int, paragraphs);
+        QFETCH(int, wordsEach);
+        TestEnv env;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("paragraphs.pdf"));
+        appendParagraphs(paragraphs, wordsEach);
+        PrintDialog::setSubstitute([&] { return pdfPrinter(pdf); });
+        QVERIFY(Menus::dispatch(QStringLiteral("FilePrint")));
+
+        const int pages = pageCount(pdf);
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QStringList printed;
+        QList<int> breaksInside;
+        for (int page = 1; page <= pages; ++page) {
+            const QStringList footer = words(QStringLiteral("page %1 ").arg(page) + fixedStamp());
+            const QList<Box> boxes = wordBoxes(pdf, page);
+            QStringList onPage;
+            for (const Box& box : boxes)
+                onPage << box.word;
+            QCOMPARE(onPage.mid(onPage.size() - footer.size()), footer);
+            const QList<Box> body = boxes.mid(0, boxes.size() - footer.size());
+            QVERIFY(!body.isEmpty());
+            for (const Box& box : body) // inside the body block: half an inch of margin, half an inch more
+                QVERIFY2(box.top >= 71.5 && box.bottom <= 744.5,
+                         qPrintable(QStringLiteral("page %1: %2 at %3").arg(page).arg(box.word).arg(box.top)));
+            const int paragraph = entry(body.first().word).first;
+            if (page > 1 && paragraph > 0 && paragraph == entry(printed.last()).first)
+                breaksInside << page;
+            printed << onPage.mid(0, body.size());
+        }
+        QVERIFY2(breaksInside.size() >= 2, qPrintable(QString::number(breaksInside.size())));
+        QCOMPARE(printed, words(HelpInstance()->TextArea1()->toPlainText()));
+
+        // The first line of a page that goes on with a paragraph keeps its styles on paper.
+        const int page = breaksInside.first();
+        const QList<Box> boxes = wordBoxes(pdf, page);
+        const auto [paragraph, first] = entry(boxes.first().word);
+        const QString styled = QStringLiteral("entry%1-%2").arg(paragraph).arg((first + 3) / 4 * 4);
+        const auto box = std::find_if(boxes.begin(), boxes.end(), [&](const Box& b) { return b.word == styled; });
+        QVERIFY2(box != boxes.end() && box->top < boxes.first().bottom, qPrintable(styled));
+        const QColor ink = inkColour(pdf, page, QRectF(QPointF(box->left, box->top), QPointF(box->right, box->bottom)));
+        QVERIFY2(ink.blue() > 200 && ink.red() < 80 && ink.green() < 80, qPrintable(ink.name()));
+        QCOMPARE(env.finish(), QString());
+    }
+
     // What the real print dialog offers is what comes out: the page range, the copies collated
     // or not, the order and the colour, read back from the PDF file it was told to write.
     void honoursTheDialogsChoices_data() {
@@ -360,6 +553,44 @@ private slots:
             const bool grey = qAbs(ink.red() - ink.blue()) < 10 && qAbs(ink.green() - ink.blue()) < 10;
             QVERIFY2(heading == QLatin1String("blue") ? blue : grey, qPrintable(ink.name()));
         }
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A printer that makes its copies itself (a print server) is handed each chosen page once, in
+    // the chosen order, and keeps the copy count and collation, to make the copies itself.
+    void printerMakingItsOwnCopies_data() {
+        QTest::addColumn<DialogChoice>("choice");
+        QTest::addColumn<QList<int>>("pages");
+        QTest::newRow("3 copies collated") << DialogChoice{0, 0, 3} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("2 copies not collated") << DialogChoice{0, 0, 2, false} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("pages 2 to 3, 2 copies") << DialogChoice{2, 3, 2} << QList<int>{2, 3};
+        QTest::newRow("last page first, 3 copies") << DialogChoice{0, 0, 3, false, true} << QList<int>{4, 3, 2, 1};
+    }
+    void printerMakingItsOwnCopies() {
+        QFETCH(DialogChoice, choice);
+        QFETCH(QList<int>, pages);
+        TestEnv env;
+        lengthenHelpText(150);
+        PageRecorder engine;
+        bool makesCopies = false;
+        PrintDialog::setSubstitute([&] {
+            auto printer = std::make_unique<CopyingPrinter>(engine);
+            printer->setCopyCount(choice.copies);
+            printer->setCollateCopies(choice.collate);
+            printer->setPageOrder(choice.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+            if (choice.from > 0) {
+                printer->setPrintRange(QPrinter::PageRange);
+                printer->setFromTo(choice.from, choice.to);
+            }
+            makesCopies = printer->supportsMultipleCopies();
+            return std::unique_ptr<QPrinter>(std::move(printer));
+        });
+        QVERIFY(Menus::dispatch(QStringLiteral("FilePrint")));
+        QCOMPARE(PrintDialog::timesAsked(), 1);
+        QVERIFY(makesCopies);
+        QCOMPARE(engine.pageLabels(), pages);
+        QCOMPARE(engine.property(QPrintEngine::PPK_CopyCount).toInt(), choice.copies);
+        QCOMPARE(engine.property(QPrintEngine::PPK_CollateCopies).toBool(), choice.collate);
         QCOMPARE(env.finish(), QString());
     }
 
