@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -40,12 +41,13 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 // A minimal HTTP server on a loopback address: answers every request with a fixed response (or
-// one fixed for its path), or holds it unanswered. Records the request lines and the connections
-// the client dropped.
+// one fixed for its path), or holds it unanswered until told the answer. Records the request
+// lines and the connections the client dropped.
 class DescriptorServer : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +70,13 @@ public:
     }
     void answerAt(const QByteArray& path, int status, const QByteArray& body) { m_paths[path] = {status, body, {}}; }
     void hold() { answer(0, QByteArray()); }
+    // Answers the requests held so far, and those to come.
+    void release(int status, const QByteArray& body) {
+        answer(status, body);
+        for (QTcpSocket* socket : std::exchange(m_held, {}))
+            if (socket)
+                respond(socket, m_default);
+    }
 
     QStringList requests;
     int connections = 0;
@@ -101,7 +110,11 @@ private:
         pending.clear();
         const Response response = m_paths.value(line.split(' ').value(1), m_default);
         if (response.status == 0)
-            return;
+            m_held << socket;
+        else
+            respond(socket, response);
+    }
+    void respond(QTcpSocket* socket, const Response& response) {
         const QByteArray reason = response.status == 200   ? "OK"
                                   : response.status == 302 ? "Found"
                                   : response.status == 404 ? "Not Found"
@@ -116,6 +129,7 @@ private:
     QHash<QTcpSocket*, QByteArray> m_pending;
     Response m_default;
     QHash<QByteArray, Response> m_paths;
+    QList<QPointer<QTcpSocket>> m_held;
 };
 
 // The bytes in a socket's queue: its receive queue (FIONREAD, not yet read by its owner) or its
@@ -228,7 +242,7 @@ private:
 };
 
 // How the web site's server answers in a test of a failed check.
-enum class Serve { Refused, Oversized, Chunked, HugeLength, UntilClosed };
+enum class Serve { Refused, OneByteOver, Oversized, Chunked, HugeLength, UntilClosed };
 
 // Receives every address the program asks the desktop to open, so that no browser starts.
 class UrlCatcher : public QObject {
@@ -471,6 +485,10 @@ private slots:
                                  << "" << CurrentText << "" << isCurrent << false;
         QTest::newRow("current, in a server error page") << 500 << "<CurrentVersion>" + current + "</CurrentVersion>"
                                                          << "" << CurrentText << "" << isCurrent << false;
+        // An answer is taken when it holds at most 64 KiB (one byte more: see communicationError).
+        QByteArray largest = "<CurrentVersion>" + current + "</CurrentVersion>";
+        largest += QByteArray(65536 - largest.size(), ' ');
+        QTest::newRow("current, 65,536 bytes") << 200 << largest << "" << CurrentText << "" << isCurrent << false;
         QTest::newRow("higher, free")
             << 200
             << "<CurrentVersion>" + higher.toLatin1() +
@@ -503,7 +521,7 @@ private slots:
         QFETCH(bool, selfTestStays);
         TestEnv env;
         Web web;
-        web.server.answer(status, body);
+        web.server.hold();
         CPInstance();
         if (!text.isEmpty())
             MsgBox::setNextAnswer(title.isEmpty() ? MsgBox::Button::Ok : MsgBox::Button::Cancel);
@@ -524,6 +542,14 @@ private slots:
         selfTest* again = checkNow();
         QVERIFY(again);
         again->lower();
+        // The answer comes once the Update window is on the screen, as it is before any answer of
+        // a web site far away.
+        updateWindow* update = openWindow<updateWindow>();
+        QVERIFY(update);
+        QVERIFY(QTest::qWaitForWindowExposed(update));
+        QTRY_VERIFY(screenShows(update->Label1()));
+        QTRY_COMPARE(web.server.requests.size(), 1);
+        web.server.release(status, body);
         waitForOutcome();
         QTRY_VERIFY(!openWindow<updateWindow>());
         QCOMPARE(openWindow<selfTest>() == again, selfTestStays);
@@ -593,7 +619,8 @@ private slots:
         QTest::addColumn<Serve>("serve");
         QTest::addColumn<int>("code");
         QTest::newRow("port closed") << Serve::Refused << int(QNetworkReply::ConnectionRefusedError);
-        // Far too large for a descriptor, even though it begins like one.
+        // Too large for a descriptor, even though it begins like one: 64 KiB and one byte, and far more.
+        QTest::newRow("65,537 bytes") << Serve::OneByteOver << int(QNetworkReply::UnknownContentError);
         QTest::newRow("oversized answer") << Serve::Oversized << int(QNetworkReply::UnknownContentError);
         QTest::newRow("endless chunked answer") << Serve::Chunked << int(QNetworkReply::UnknownContentError);
         QTest::newRow("huge Content-Length") << Serve::HugeLength << int(QNetworkReply::UnknownContentError);
@@ -619,8 +646,11 @@ private slots:
             Settings::WebSiteAddress = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
             closed.close();
             break;
+        case Serve::OneByteOver:
+            web.server.answer(200, start + QByteArray(65537 - start.size(), ' '));
+            break;
         case Serve::Oversized:
-            web.server.answer(200, start + QByteArray(int(UpdateDescriptor::MaxSize) * 4, ' '));
+            web.server.answer(200, start + QByteArray(1024 * 1024, ' '));
             break;
         case Serve::Chunked:
             stream = std::make_unique<StreamServer>("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
