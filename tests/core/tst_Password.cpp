@@ -294,6 +294,35 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
+    // The password file is read when it holds at most 4 KiB: its line followed by line ends up to
+    // 4,096 bytes lets the user in; at 4,097 bytes the file cannot be read and is kept.
+    void sizeLimit_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("4,096 bytes") << 4096 << true;
+        QTest::newRow("4,097 bytes") << 4097 << false;
+    }
+    void sizeLimit() {
+        QFETCH(int, size);
+        QFETCH(bool, read);
+        TestEnv env;
+        // A hash of "secret123" at the least cost, so that the test stays fast.
+        const QByteArray line = "$argon2id$v=19$m=8,t=1,p=1$dGlueXNhbHR0aW55c2FsdA$"
+                                "hzeJtfScwthNzvAmAVpM44tM/WHigm3RU9d/0uT4RPw";
+        const QByteArray file = line + QByteArray(size - line.size(), '\n');
+        TestFiles::writeAll(passwordPath(env), file);
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, QStringLiteral("Secret123"));
+        if (!read)
+            MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        clickEnter(w);
+        QCOMPARE(shownTexts(), read ? QStringList() : QStringList{CannotRead});
+        QCOMPARE(accepted(w), read);
+        QCOMPARE(Quit::hasQuit(), !read);
+        QCOMPARE(TestFiles::readAll(passwordPath(env)), file);
+        QCOMPARE(env.finish(), QString());
+    }
+
     // Nothing is read of a password file that is not a regular file of a few bytes.
     void unreadableFileQuits_data() {
         QTest::addColumn<bool>("folderIsFile");

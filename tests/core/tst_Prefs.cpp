@@ -151,6 +151,33 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
+    // domivo.txt is read when it holds at most 64 KiB: at 65,536 bytes its entries count and the
+    // next save replaces it; at 65,537 bytes it cannot be read, the defaults apply and it is kept.
+    void sizeLimit_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("65,536 bytes") << 65536 << true;
+        QTest::newRow("65,537 bytes") << 65537 << false;
+    }
+    void sizeLimit() {
+        QFETCH(int, size);
+        QFETCH(bool, read);
+        TestEnv env;
+        // Two entries, then a comment line that brings the file to its size.
+        QByteArray file = "#AccountNum 3\n#AccountTotal 4\n'";
+        file += QByteArray(size - file.size() - 1, 'x') + '\n';
+        QCOMPARE(file.size(), size);
+        TestFiles::writeAll(prefsPath(env), file);
+
+        getPrefs();
+        QCOMPARE(AccountNum, read ? 3 : 1);
+        QCOMPARE(AccountTotal, read ? 4 : 1);
+        QCOMPARE(savePrefs(), read);
+        QCOMPARE(TestFiles::readAll(prefsPath(env)) == file, !read);
+        QCOMPARE(MsgBox::shown().size(), 0);
+        QCOMPARE(env.finish(), QString());
+    }
+
     // A main data file that is there but cannot be read: the defaults, no message, and the file
     // outlives the run, closing the Control Window included.
     void unreadableFileIsKept_data() { TestFiles::addNotAFileRows(); }

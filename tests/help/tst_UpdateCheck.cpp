@@ -20,20 +20,34 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
 // A minimal HTTP server on a loopback address: answers every request with a fixed response (or
-// one fixed for its path), holds it unanswered, or streams an answer without end. Records the
-// request lines, the connections the client dropped and the bytes that went out to the client.
+// one fixed for its path), or holds it unanswered until told the answer. Records the request
+// lines and the connections the client dropped.
 class DescriptorServer : public QObject {
     Q_OBJECT
 public:
@@ -53,22 +67,20 @@ public:
     // headers: further header lines, each ending in CRLF.
     void answer(int status, const QByteArray& body, const QByteArray& headers = QByteArray()) {
         m_default = {status, body, headers};
-        m_streamHead.clear();
     }
     void answerAt(const QByteArray& path, int status, const QByteArray& body) { m_paths[path] = {status, body, {}}; }
     void hold() { answer(0, QByteArray()); }
-    // The status line and headers, then chunk after chunk for as long as the client takes them,
-    // until limit bytes have gone out.
-    void stream(const QByteArray& head, const QByteArray& chunk, qint64 limit) {
-        m_streamHead = head;
-        m_chunk = chunk;
-        m_limit = limit;
+    // Answers the requests held so far, and those to come.
+    void release(int status, const QByteArray& body) {
+        answer(status, body);
+        for (QTcpSocket* socket : std::exchange(m_held, {}))
+            if (socket)
+                respond(socket, m_default);
     }
 
     QStringList requests;
     int connections = 0;
     int dropped = 0;
-    qint64 sent = 0;
 
 private:
     struct Response {
@@ -81,7 +93,6 @@ private:
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             ++connections;
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-            connect(socket, &QTcpSocket::bytesWritten, this, [this, socket](qint64 bytes) { wrote(socket, bytes); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 ++dropped;
                 m_pending.remove(socket);
@@ -97,14 +108,13 @@ private:
         const QByteArray line = pending.left(pending.indexOf("\r\n"));
         requests << QString::fromLatin1(line);
         pending.clear();
-        if (!m_streamHead.isEmpty()) {
-            socket->write(m_streamHead);
-            socket->write(m_chunk);
-            return;
-        }
         const Response response = m_paths.value(line.split(' ').value(1), m_default);
         if (response.status == 0)
-            return;
+            m_held << socket;
+        else
+            respond(socket, response);
+    }
+    void respond(QTcpSocket* socket, const Response& response) {
         const QByteArray reason = response.status == 200   ? "OK"
                                   : response.status == 302 ? "Found"
                                   : response.status == 404 ? "Not Found"
@@ -114,24 +124,125 @@ private:
                       "\r\nConnection: close\r\n\r\n" + response.body);
         socket->disconnectFromHost();
     }
-    // Streams on while the client takes the answer in: the next chunk goes out once the last is gone.
-    void wrote(QTcpSocket* socket, qint64 bytes) {
-        sent += bytes;
-        if (!m_streamHead.isEmpty() && socket->bytesToWrite() == 0 && sent < m_limit)
-            socket->write(m_chunk);
-    }
 
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_pending;
     Response m_default;
     QHash<QByteArray, Response> m_paths;
-    QByteArray m_streamHead;
-    QByteArray m_chunk;
-    qint64 m_limit = 0;
+    QList<QPointer<QTcpSocket>> m_held;
+};
+
+// The bytes in a socket's queue: its receive queue (FIONREAD, not yet read by its owner) or its
+// send queue (TIOCOUTQ, not yet taken in by the other end); -1 for a descriptor that is no socket.
+int queued(int fd, unsigned long request) {
+    int bytes = 0;
+    return ::ioctl(fd, request, &bytes) == 0 ? bytes : -1;
+}
+
+// The port of the local or the peer end of a TCP descriptor; 0 when it has none.
+quint16 portOf(int fd, bool peer) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    auto* any = reinterpret_cast<sockaddr*>(&address);
+    if ((peer ? ::getpeername(fd, any, &size) : ::getsockname(fd, any, &size)) != 0 || address.sin_family != AF_INET)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+// Streams one answer without end, from a thread of its own: the status line and headers, then
+// chunk after chunk for as long as the client reads them, up to limit chunks. The client is this
+// process, so the server sees the client's end of the connection: a chunk goes out only once the
+// client has read every byte before it. None waits in the kernel's socket buffers, so the chunks
+// that went out are those the client read, and at most the one last sent.
+class StreamServer {
+public:
+    StreamServer(QByteArray head, QByteArray chunk, int limit)
+        : m_head(std::move(head)), m_chunk(std::move(chunk)), m_limit(limit) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(m_listener, 1) == 0)
+            m_port = portOf(m_listener, false);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~StreamServer() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listener);
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    int chunks() const { return m_chunks; }
+    // The client has closed the connection.
+    bool dropped() const { return m_dropped; }
+
+private:
+    // Waits up to a millisecond for fd to become readable; false when the server is to stop.
+    bool wait(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 1) >= 0 && !m_stop;
+    }
+    void run() {
+        int fd = -1;
+        while (fd < 0 && wait(m_listener))
+            fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n") && wait(fd)) {
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got > 0)
+                request.append(buffer, got);
+            else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                break;
+        }
+        const quint16 clientPort = portOf(fd, true);
+        int client = -1;
+        for (int other = 0; other < 4096 && client < 0; ++other)
+            if (other != fd && portOf(other, false) == clientPort && portOf(other, true) == m_port)
+                client = other;
+        if (client >= 0 && send(fd, m_head + m_chunk))
+            m_chunks = 1;
+        while (m_chunks > 0 && wait(fd)) {
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                m_dropped = true;
+                break;
+            }
+            // The client's end is still that descriptor (not one that took its number since) and
+            // has read everything.
+            const bool allRead = portOf(client, false) == clientPort && portOf(client, true) == m_port &&
+                                 queued(client, FIONREAD) == 0 && queued(fd, TIOCOUTQ) == 0;
+            if (allRead && m_chunks < m_limit && send(fd, m_chunk))
+                ++m_chunks;
+        }
+        ::close(fd);
+    }
+    static bool send(int fd, const QByteArray& bytes) {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t put = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (put < 0 && errno != EAGAIN)
+                return false;
+            done += std::max<ssize_t>(put, 0);
+        }
+        return true;
+    }
+
+    const QByteArray m_head;
+    const QByteArray m_chunk;
+    const int m_limit;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<int> m_chunks{0};
+    std::atomic<bool> m_dropped{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 // How the web site's server answers in a test of a failed check.
-enum class Serve { Refused, Oversized, Chunked, HugeLength, UntilClosed };
+enum class Serve { Refused, OneByteOver, Oversized, Chunked, HugeLength, UntilClosed };
 
 // Receives every address the program asks the desktop to open, so that no browser starts.
 class UrlCatcher : public QObject {
@@ -214,23 +325,6 @@ qint64 peakMemory() {
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
     return -1;
-}
-// What the threads of this process named so have read so far, from sockets and files, in bytes.
-qint64 bytesReadBy(const QByteArray& threadName) {
-    qint64 total = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != threadName)
-            continue;
-        QFile io(tasks.filePath(task + QStringLiteral("/io")));
-        if (!io.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : io.readAll().split('\n'))
-            if (line.startsWith("rchar:"))
-                total += line.mid(6).trimmed().toLongLong();
-    }
-    return total;
 }
 void resetPeakMemory() {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
@@ -391,6 +485,10 @@ private slots:
                                  << "" << CurrentText << "" << isCurrent << false;
         QTest::newRow("current, in a server error page") << 500 << "<CurrentVersion>" + current + "</CurrentVersion>"
                                                          << "" << CurrentText << "" << isCurrent << false;
+        // An answer is taken when it holds at most 64 KiB (one byte more: see communicationError).
+        QByteArray largest = "<CurrentVersion>" + current + "</CurrentVersion>";
+        largest += QByteArray(65536 - largest.size(), ' ');
+        QTest::newRow("current, 65,536 bytes") << 200 << largest << "" << CurrentText << "" << isCurrent << false;
         QTest::newRow("higher, free")
             << 200
             << "<CurrentVersion>" + higher.toLatin1() +
@@ -423,7 +521,7 @@ private slots:
         QFETCH(bool, selfTestStays);
         TestEnv env;
         Web web;
-        web.server.answer(status, body);
+        web.server.hold();
         CPInstance();
         if (!text.isEmpty())
             MsgBox::setNextAnswer(title.isEmpty() ? MsgBox::Button::Ok : MsgBox::Button::Cancel);
@@ -444,6 +542,14 @@ private slots:
         selfTest* again = checkNow();
         QVERIFY(again);
         again->lower();
+        // The answer comes once the Update window is on the screen, as it is before any answer of
+        // a web site far away.
+        updateWindow* update = openWindow<updateWindow>();
+        QVERIFY(update);
+        QVERIFY(QTest::qWaitForWindowExposed(update));
+        QTRY_VERIFY(screenShows(update->Label1()));
+        QTRY_COMPARE(web.server.requests.size(), 1);
+        web.server.release(status, body);
         waitForOutcome();
         QTRY_VERIFY(!openWindow<updateWindow>());
         QCOMPARE(openWindow<selfTest>() == again, selfTestStays);
@@ -513,7 +619,8 @@ private slots:
         QTest::addColumn<Serve>("serve");
         QTest::addColumn<int>("code");
         QTest::newRow("port closed") << Serve::Refused << int(QNetworkReply::ConnectionRefusedError);
-        // Far too large for a descriptor, even though it begins like one.
+        // Too large for a descriptor, even though it begins like one: 64 KiB and one byte, and far more.
+        QTest::newRow("65,537 bytes") << Serve::OneByteOver << int(QNetworkReply::UnknownContentError);
         QTest::newRow("oversized answer") << Serve::Oversized << int(QNetworkReply::UnknownContentError);
         QTest::newRow("endless chunked answer") << Serve::Chunked << int(QNetworkReply::UnknownContentError);
         QTest::newRow("huge Content-Length") << Serve::HugeLength << int(QNetworkReply::UnknownContentError);
@@ -528,8 +635,9 @@ private slots:
                                  versionText(Version::Major, Version::Minor, Version::Bug).toLatin1() +
                                  "</CurrentVersion>";
         const QByteArray filler(16 * 1024, ' ');
-        // What a server streaming without end may get out at most: far less than it would send.
-        const qint64 streamed = 64 * 1024 * 1024;
+        // As good as endless for the client: 64 MiB.
+        const int streamed = 4096;
+        std::unique_ptr<StreamServer> stream;
         QTcpServer closed;
         switch (serve) {
         case Serve::Refused:
@@ -538,31 +646,38 @@ private slots:
             Settings::WebSiteAddress = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
             closed.close();
             break;
+        case Serve::OneByteOver:
+            web.server.answer(200, start + QByteArray(65537 - start.size(), ' '));
+            break;
         case Serve::Oversized:
-            web.server.answer(200, start + QByteArray(int(UpdateDescriptor::MaxSize) * 4, ' '));
+            web.server.answer(200, start + QByteArray(1024 * 1024, ' '));
             break;
         case Serve::Chunked:
-            web.server.stream("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                                  QByteArray::number(start.size(), 16) + "\r\n" + start + "\r\n",
-                              QByteArray::number(filler.size(), 16) + "\r\n" + filler + "\r\n", streamed);
+            stream = std::make_unique<StreamServer>("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                                        QByteArray::number(start.size(), 16) + "\r\n" + start + "\r\n",
+                                                    QByteArray::number(filler.size(), 16) + "\r\n" + filler + "\r\n",
+                                                    streamed);
             break;
         case Serve::HugeLength:
-            web.server.stream("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n" + start, filler, streamed);
+            stream = std::make_unique<StreamServer>("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n" + start,
+                                                    filler, streamed);
             break;
         case Serve::UntilClosed:
-            web.server.stream("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + start, filler, streamed);
+            stream = std::make_unique<StreamServer>("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + start, filler,
+                                                    streamed);
             break;
         }
+        if (stream)
+            Settings::WebSiteAddress = stream->address();
         CP* cp = CPInstance();
         MsgBox::setNextAnswer(MsgBox::Button::Ok);
-        // What the HTTP client's thread has read when the failure is reported (the thread ends
-        // with the Update window).
-        qint64 read = -1;
-        MsgBox::setWhileShown([&](const MsgBox::Shown&) { read = bytesReadBy("QNetworkAccessM"); });
         resetPeakMemory();
         const qint64 memoryBefore = peakMemory();
         checkForUpdates();
         QVERIFY(checkNow());
+        // The program's reader waits a while, as on a busy machine: the HTTP client goes on
+        // taking in only what it holds for the reader.
+        QThread::msleep(100);
         waitForOutcome();
         QCOMPARE(MsgBox::shown().size(), 1);
         QCOMPARE(MsgBox::shown().at(0).text, errorText(code));
@@ -570,16 +685,17 @@ private slots:
         QVERIFY(!openWindow<selfTest>());
         QCOMPARE(openWindow<CP>(), cp);
         QTRY_COMPARE(QApplication::activeWindow(), cp);
-        if (serve != Serve::Refused && serve != Serve::Oversized) {
-            // What the client read (the cap and the few read buffers that it fills ahead of the
-            // reader), what the server got out (the rest waits in the kernel's socket buffers) and
-            // the most memory held.
+        if (stream) {
+            QTRY_VERIFY(stream->dropped());
+            // The bytes of the body that went out, the header and the chunk framing not counted.
+            // The client takes in the cap and one byte for its reader; it holds at most
+            // ReadBufferSize more for the reader, and its HTTP thread one read from the socket (a
+            // chunk); the server sends one chunk more while the client stops.
+            const qint64 body = start.size() + qint64(stream->chunks()) * filler.size();
+            const qint64 bound = UpdateDescriptor::MaxSize + 1 + UpdateDescriptor::ReadBufferSize + 2 * filler.size();
+            QVERIFY2(body <= bound, qPrintable(QStringLiteral("%1 bytes of the body went out").arg(body)));
             const qint64 grown = peakMemory() - memoryBefore;
-            QVERIFY2(read >= 0 && read <= UpdateDescriptor::MaxSize + 4 * UpdateDescriptor::ReadBufferSize,
-                     qPrintable(QStringLiteral("read %1 bytes").arg(read)));
-            QVERIFY2(web.server.sent < streamed / 4, qPrintable(QStringLiteral("sent %1 bytes").arg(web.server.sent)));
             QVERIFY2(grown < 8 * 1024 * 1024, qPrintable(QStringLiteral("memory grew by %1 bytes").arg(grown)));
-            QTRY_COMPARE(web.server.dropped, 1);
         }
         QCOMPARE(env.finish(), QString());
     }

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -24,8 +23,17 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <ctime>
 
 namespace {
+
+// The processor time this thread has used, in milliseconds: the work it did, however busy the
+// machine is with other things.
+qint64 threadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 // The labels a new account starts with, in order 0 to 28.
 const QStringList defaultLabels = {"Investor #1:",
@@ -362,8 +370,7 @@ private slots:
         QStringList fields = distinctFields();
         fields[28] = note;
         TestFiles::writeAll(accountFile(env), accountBytes(fields));
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 start = threadCpuMs();
         Account* sheet = AccountInstance();
         QTextEdit* notes = sheet->TextArea1();
         sheet->activateWindow();
@@ -372,7 +379,7 @@ private slots:
         QTest::keyClick(notes, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(notes, Qt::Key_Exclam);
         notes->viewport()->repaint();
-        const qint64 elapsed = timer.elapsed();
+        const qint64 elapsed = threadCpuMs() - start;
         QVERIFY2(elapsed < 1500, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
         QVERIFY(notes->textCursor().atEnd());
 
@@ -425,12 +432,11 @@ private slots:
         QVERIFY(linesEndAtWords());
 
         QApplication::clipboard()->setText(QString(200000, u'k'));
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 start = threadCpuMs();
         QTest::keySequence(notes, QKeySequence::Paste);
         QTest::keyClick(notes, Qt::Key_Exclam);
         notes->viewport()->repaint();
-        const qint64 elapsed = timer.elapsed();
+        const qint64 elapsed = threadCpuMs() - start;
         QVERIFY2(elapsed < 1500, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
 
         QTest::keySequence(notes, QKeySequence::Undo);

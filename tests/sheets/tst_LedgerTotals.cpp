@@ -95,6 +95,29 @@ void verifyShownWhole(QLineEdit* cell) {
             QStringLiteral("\"%1\" shows %2 of its %3 pixels").arg(cell->text()).arg(right - left + 1).arg(width)));
 }
 
+// The cell's text as the user sees it when it is too long for the line: its leading characters
+// and an ellipsis, drawn exactly as a cell holding that shorter text draws it. (A failure here
+// ends only this function.)
+void verifyShowsItsStart(QLineEdit* cell) {
+    const QRect line = textLine(cell);
+    QVERIFY(cell->fontMetrics().horizontalAdvance(cell->text()) + 1 > line.width());
+    const QString shown = cell->fontMetrics().elidedText(cell->text(), Qt::ElideRight, line.width() - 1);
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QVERIFY(shown.size() >= 2 && cell->text().startsWith(shown.chopped(1)));
+    QLineEdit reference;
+    reference.setStyle(cell->style());
+    reference.setGeometry(cell->geometry());
+    reference.setPalette(cell->palette());
+    reference.setFont(cell->font());
+    reference.setAlignment(cell->alignment());
+    reference.setReadOnly(true);
+    reference.setText(shown);
+    QCOMPARE(cell->grab().toImage().convertToFormat(QImage::Format_RGB32),
+             reference.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    const auto [left, right] = inkColumns(cell);
+    QVERIFY(left >= line.left() - 1 && right <= line.right() + 1);
+}
+
 QStringList totalsOf(const QList<int>& months) {
     QStringList out;
     qint64 year = 0;
@@ -332,26 +355,49 @@ private slots:
         cell->setFont(large);
         sheet->NormalCell(1)->setText(amount);
         QCOMPARE(cell->text(), total);
-        const QRect line = textLine(cell);
-        QVERIFY(cell->fontMetrics().horizontalAdvance(total) + 1 > line.width());
-
-        const QString shown = cell->fontMetrics().elidedText(total, Qt::ElideRight, line.width() - 1);
-        QVERIFY(shown.endsWith(QChar(0x2026)));
-        QVERIFY(shown.size() >= 2 && total.startsWith(shown.chopped(1)));
-        // The cell looks exactly like one that holds those leading digits and the ellipsis.
-        QLineEdit reference;
-        reference.setStyle(cell->style());
-        reference.setGeometry(cell->geometry());
-        reference.setPalette(cell->palette());
-        reference.setFont(cell->font());
-        reference.setAlignment(cell->alignment());
-        reference.setReadOnly(true);
-        reference.setText(shown);
-        QCOMPARE(cell->grab().toImage().convertToFormat(QImage::Format_RGB32),
-                 reference.grab().toImage().convertToFormat(QImage::Format_RGB32));
-        const auto [left, right] = inkColumns(cell);
-        QVERIFY(left >= line.left() - 1 && right <= line.right() + 1);
+        verifyShowsItsStart(cell);
         QCOMPARE(sheet->AnnualCell(1)->text(), total);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A total too wide for its cell takes the narrow face of the cell's font, then smaller sizes
+    // down to three quarters of the font's size, and only then an ellipsis. Here the font has 20
+    // pixels and the cell's text line is as wide as seven digits need at 15 pixels: they show
+    // whole at 15 pixels; eight digits show their start and an ellipsis, in the narrow face at
+    // 20 pixels.
+    void smallestTotalFont() {
+        TestEnv env;
+        useAccount1();
+        Income1* sheet = Income1Instance();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QLineEdit* cell = sheet->SumCell(1);
+        QFont own = cell->font();
+        own.setPixelSize(20);
+        cell->setFont(own);
+        QFont narrow = own;
+        narrow.setStretch(QFont::Condensed);
+        QFont at15 = narrow, at16 = narrow;
+        at15.setPixelSize(15);
+        at16.setPixelSize(16);
+        const QString seven = QStringLiteral("1111111");
+        const int room = QFontMetrics(at15).horizontalAdvance(seven) + 1;
+        QVERIFY(QFontMetrics(at16).horizontalAdvance(seven) + 1 > room);
+        cell->resize(cell->width() + room - textLine(cell).width(), cell->height());
+        QCOMPARE(textLine(cell).width(), room);
+
+        sheet->NormalCell(1)->setText(seven);
+        QCOMPARE(cell->text(), seven);
+        QCOMPARE(QFontInfo(cell->font()).pixelSize(), 15);
+        QCOMPARE(cell->font().stretch(), int(QFont::Condensed));
+        verifyShownWhole(cell);
+        if (QTest::currentTestFailed())
+            return;
+
+        sheet->NormalCell(1)->setText(seven + u'1');
+        QCOMPARE(cell->text(), seven + u'1');
+        QCOMPARE(QFontInfo(cell->font()).pixelSize(), 20);
+        QCOMPARE(cell->font().stretch(), int(QFont::Condensed));
+        verifyShowsItsStart(cell);
         QCOMPARE(env.finish(), QString());
     }
 };
