@@ -3,6 +3,7 @@
 
 #include "control/CP.h"
 #include "control/ManageAccounts.h"
+#include "control/MenuBars.h"
 #include "core/Globals.h"
 #include "platform/Menus.h"
 #include "platform/MsgBox.h"
@@ -10,6 +11,7 @@
 #include "sheets/LedgerSheets.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -465,22 +467,34 @@ private slots:
         QVERIFY(m);
         // The window is modeless: the Control Window's buttons still open sheets.
         cp->RB2()->click();
-        LedgerSheet* sheet = openWindow<Income1>();
+        QPointer<LedgerSheet> sheet = openWindow<Income1>();
         QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
         QTest::keyClicks(sheet->NormalCell(1), QStringLiteral("150"));
-        pickRow(m->ComboBox1(), QStringLiteral("3"));
         const QString oldFile = accountFolder(env, 2) + QStringLiteral("/Income/2026");
         const QString newFile = accountFolder(env, 3) + QStringLiteral("/Income/2026");
 
         if (chooseAgain) {
-            QCOMPARE(chooseManageAccounts(), m);
-            QVERIFY(!openWindow<Income1>());
-            QVERIFY(!Income1Open);
-            QVERIFY(!cp->RB2()->isChecked());
-            QCOMPARE(sheetFields(oldFile).value(0), QStringLiteral("150"));
-            QCOMPARE(m->ComboBox1()->currentText(), QStringLiteral("3"));
-            QCOMPARE(AccountNum, 2);
+            // From the Control Window's menu bar: the open window only comes to the front.
+            QAction* item = CPMenuBarInstance()->item(QStringLiteral("AccountsManageAccounts"));
+            QVERIFY(item);
+            item->trigger();
+            QCOMPARE(openWindow<ManageAccounts>(), m);
+            QVERIFY(QTest::qWaitForWindowActive(m));
+            QVERIFY(Income1Open);
+            QVERIFY(sheet);
+            QCOMPARE(openWindow<Income1>(), sheet.data());
+            QVERIFY(sheet->isVisible());
+            QVERIFY(cp->RB2()->isChecked());
+            QCOMPARE(sheet->NormalCell(1)->text(), QStringLiteral("150"));
+            QVERIFY(!QFileInfo::exists(oldFile));
         }
+        // Another account is chosen while the sheet is open; the sheet stays open until the
+        // window closes, and then saves under the account it was opened for.
+        pickRow(m->ComboBox1(), QStringLiteral("3"));
+        QVERIFY(sheet);
+        QVERIFY(Income1Open);
+        QCOMPARE(AccountNum, 2);
         m->close();
         QCOMPARE(AccountNum, 3);
         QVERIFY(!openWindow<Income1>());
