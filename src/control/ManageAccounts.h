@@ -38,6 +38,7 @@ private:
     // Closes every open sheet in the fixed order, each saving under the active account.
     static void closeOpenSheets();
     void fillChooser();
+    void showCount();
 
     QLabel* m_label1 = nullptr;
     QLabel* m_accountNo = nullptr;
