@@ -4,11 +4,14 @@
 #include "core/Globals.h"
 #include "platform/Convert.h"
 #include "platform/Menus.h"
+#include "platform/Widgets.h"
 #include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
+
+#include <algorithm>
 
 CP* CPInstance() { return instance<CP>(); }
 
@@ -16,21 +19,34 @@ CP::CP() { setWindowTitle(QStringLiteral("Domivo Control Window")); }
 
 QRadioButton* CP::RB(int k) const { return k >= 1 && k <= 11 ? m_buttons[k] : nullptr; }
 
+namespace {
+constexpr int LayoutWidth = 1000;
+constexpr int LayoutHeight = 39;
+constexpr QRect GroupBox(2, 3, 996, 34);
+
+// The buttons' places in the content area, RB1 to RB11.
+struct Place {
+    int left, width;
+};
+constexpr Place places[12] = {{0, 0},    {13, 75},  {107, 70}, {195, 70}, {282, 70}, {369, 70},
+                              {456, 70}, {550, 72}, {641, 72}, {732, 72}, {824, 72}, {916, 72}};
+// The narrowest room the layout leaves between two buttons, which a pushed button keeps too.
+constexpr int ButtonGap = 17;
+
+// Button k's box in the group box, whose buttons are placed relative to the content area.
+QRect buttonBox(int k) { return {places[k].left - GroupBox.left(), 8 - GroupBox.top(), places[k].width, 20}; }
+} // namespace
+
 void CP::Layout() {
     setMenuBarModel(CPMenuBarInstance());
-    setContentSize(1000, 39);
+    setContentSize(LayoutWidth, LayoutHeight);
 }
 
 void CP::CreateControls() {
     m_group = new QGroupBox(content());
     m_group->setObjectName(QStringLiteral("GroupBox1"));
-    m_group->setGeometry(2, 3, 996, 34);
+    m_group->setGeometry(GroupBox);
 
-    struct Place {
-        int left, width;
-    };
-    static constexpr Place places[12] = {{0, 0},    {13, 75},  {107, 70}, {195, 70}, {282, 70}, {369, 70},
-                                         {456, 70}, {550, 72}, {641, 72}, {732, 72}, {824, 72}, {916, 72}};
     using Handler = void (CP::*)();
     static constexpr Handler handlers[12] = {nullptr,         &CP::RB1_Action, &CP::RB2_Action,  &CP::RB3_Action,
                                              &CP::RB4_Action, &CP::RB5_Action, &CP::RB6_Action,  &CP::RB7_Action,
@@ -40,8 +56,7 @@ void CP::CreateControls() {
     for (int k : creationOrder) {
         auto* button = new QRadioButton(m_group);
         button->setObjectName(QStringLiteral("RB%1").arg(k));
-        // Positions are given relative to the content area; the buttons sit inside the group box.
-        button->setGeometry(places[k].left - 2, 8 - 3, places[k].width, 20);
+        button->setGeometry(buttonBox(k));
         connect(button, &QRadioButton::clicked, this, handlers[k]);
         m_buttons[k] = button;
     }
@@ -71,6 +86,23 @@ void CP::Event_Open() {
         m_buttons[1 + y]->setText(caption(QStringLiteral("Inc. "), YearLabel(y)));
         m_buttons[6 + y]->setText(caption(QStringLiteral("Exp. "), YearLabel(y)));
     }
+    placeButtons();
+}
+
+// Each button stands at its place from the layout, or further right when the caption of the one
+// before it needs the room; when the row outgrows the layout, the group box and the window widen.
+void CP::placeButtons() {
+    int free = 0;
+    for (int k = 1; k <= 11; ++k) {
+        QRect box = buttonBox(k);
+        box.moveLeft(std::max(box.left(), free));
+        box.setWidth(Widgets::fittedWidth(m_buttons[k]));
+        Widgets::setLayoutBox(m_buttons[k], box);
+        free = box.right() + 1 + ButtonGap;
+    }
+    const int beyond = std::max(0, m_buttons[11]->geometry().right() - buttonBox(11).right());
+    m_group->resize(GroupBox.width() + beyond, GroupBox.height());
+    setContentSize(LayoutWidth + beyond, LayoutHeight);
 }
 
 void CP::Event_Close() {

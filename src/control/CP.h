@@ -54,6 +54,7 @@ protected:
 
 private:
     void openLedger(bool income, int year);
+    void placeButtons();
 
     QGroupBox* m_group = nullptr;
     QRadioButton* m_buttons[12] = {};

@@ -16,13 +16,26 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <limits>
 
 ManageAccounts* ManageAccountsInstance() { return instance<ManageAccounts>(); }
 
 ManageAccounts::ManageAccounts() { setWindowTitle(QStringLiteral("Manage Accounts")); }
 
-void ManageAccounts::Layout() { setContentSize(219, 142); }
+namespace {
+constexpr int LayoutWidth = 219;
+constexpr int LayoutHeight = 142;
+// The room the count's line keeps on each side; a wider line widens the window.
+constexpr int LineMargin = 20;
+// The places of the controls below the count's line, in a window of the layout's width.
+constexpr QRect AddAccountBox(40, 57, 139, 20);
+constexpr QRect ChooserBox(130, 101, 57, 20);
+constexpr QRect Label4Box(16, 102, 115, 20);
+constexpr QRect SinkBox(130, 188, 57, 20);
+} // namespace
+
+void ManageAccounts::Layout() { setContentSize(LayoutWidth, LayoutHeight); }
 
 namespace {
 
@@ -45,11 +58,11 @@ void ManageAccounts::CreateControls() {
     m_label3 = Widgets::boldLabel(parent, "Label3", QStringLiteral("Account(s)."), {126, 20, 73, 20}, Qt::AlignLeft);
     m_add = new QPushButton(QStringLiteral("Add New Account"), parent);
     m_add->setObjectName(QStringLiteral("AddAccount"));
-    m_add->setGeometry(40, 57, 139, 20);
+    m_add->setGeometry(AddAccountBox);
     Widgets::setBold(m_add);
     m_add->setAutoDefault(false);
     connect(m_add, &QPushButton::clicked, this, &ManageAccounts::AddAccount_Action);
-    m_chooser = chooser(parent, "ComboBox1", {130, 101, 57, 20});
+    m_chooser = chooser(parent, "ComboBox1", ChooserBox);
     // Rows made on demand, all of one height, and a size that never looks at them: the window
     // and its list open as fast with two billion accounts as with one.
     m_rows = new AccountRows(m_chooser);
@@ -58,10 +71,9 @@ void ManageAccounts::CreateControls() {
     if (auto* list = qobject_cast<QListView*>(m_chooser->view()))
         list->setUniformItemSizes(true);
     connect(m_chooser, &QComboBox::editTextChanged, this, &ManageAccounts::ComboBox1_TextChanged);
-    m_label4 =
-        Widgets::boldLabel(parent, "Label4", QStringLiteral("Select Account"), {16, 102, 115, 20}, Qt::AlignHCenter);
+    m_label4 = Widgets::boldLabel(parent, "Label4", QStringLiteral("Select Account"), Label4Box, Qt::AlignHCenter);
     // Below the visible area: it only takes the focus after each change of the chooser.
-    m_sink = chooser(parent, "ComboBox2", {130, 188, 57, 20});
+    m_sink = chooser(parent, "ComboBox2", SinkBox);
 }
 
 void ManageAccounts::openControls() {
@@ -71,7 +83,24 @@ void ManageAccounts::openControls() {
     ComboBox1_Open();
 }
 
-void ManageAccounts::AccountNo_Open() { m_accountNo->setText(Convert::Str(AccountTotal)); }
+void ManageAccounts::AccountNo_Open() { showCount(); }
+
+void ManageAccounts::showCount() {
+    m_accountNo->setText(Convert::Str(AccountTotal));
+    // "You have ", the count and "Account(s)." read as one line, centred, whatever the count's
+    // length; the window widens when the line needs it, and what lies below keeps centred under it.
+    const QList<QLabel*> line{m_label1, m_accountNo, m_label3};
+    const int width = std::max(LayoutWidth, Widgets::lineWidth(line) + 2 * LineMargin);
+    if (width != content()->width()) {
+        setContentSize(width, LayoutHeight);
+        const int shift = (width - LayoutWidth) / 2;
+        Widgets::setLayoutBox(m_add, AddAccountBox.translated(shift, 0));
+        Widgets::setLayoutBox(m_label4, Label4Box.translated(shift, 0));
+        m_chooser->setGeometry(ChooserBox.translated(shift, 0));
+        m_sink->setGeometry(SinkBox.translated(shift, 0));
+    }
+    Widgets::centreLine(line, width / 2.0);
+}
 
 void ManageAccounts::fillChooser() {
     const QSignalBlocker block(m_chooser);
@@ -101,7 +130,7 @@ void ManageAccounts::AddAccount_Action() {
         return;
     }
     ++AccountTotal;
-    m_accountNo->setText(Convert::Str(AccountTotal));
+    showCount();
     fillChooser();
     m_chooser->setEditText(Convert::Str(AccountNum));
 }

@@ -27,9 +27,6 @@ public:
     void ComboBox1_Open();
     void ComboBox1_TextChanged();
 
-    // Closes every open sheet in the fixed order, each saving under the active account.
-    static void closeOpenSheets();
-
 protected:
     void Layout() override;
     void CreateControls() override;
@@ -38,7 +35,10 @@ protected:
     void Event_Close() override;
 
 private:
+    // Closes every open sheet in the fixed order, each saving under the active account.
+    static void closeOpenSheets();
     void fillChooser();
+    void showCount();
 
     QLabel* m_label1 = nullptr;
     QLabel* m_accountNo = nullptr;

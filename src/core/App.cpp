@@ -78,11 +78,9 @@ bool App::HelpShowHelp_Action() {
 }
 
 bool App::AccountsManageAccounts_Action() {
-    const bool wasOpen = openWindow<ManageAccounts>() != nullptr;
+    // A window already open only comes to the front: sheets opened meanwhile stay open, and its
+    // close saves them under the account still active before it changes the account.
     ManageAccounts* window = ManageAccountsInstance();
-    // Sheets opened while the window stood open must save under the account still active.
-    if (wasOpen)
-        ManageAccounts::closeOpenSheets();
     window->show();
     window->raise();
     window->activateWindow();

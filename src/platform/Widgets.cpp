@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -255,6 +256,17 @@ public:
         fit(m_entries.back());
     }
 
+    void place(QWidget* w, QRect box) {
+        for (Entry& e : m_entries)
+            if (e.widget == w) {
+                e.box = box;
+                fit(e);
+                return;
+            }
+        // Not fitted yet: fitTexts takes this box when it comes.
+        w->setGeometry(box);
+    }
+
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
             for (const Entry& e : m_entries)
@@ -291,6 +303,38 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// Where each text of a line starts, as the line would be typeset as one text (fractions of a
+// pixel included), and the width of its box; a text without one takes no room.
+struct LinePlace {
+    qreal start = 0;
+    int width = 0;
+};
+
+// The places of a line's texts from 0, the width their boxes take and the typeset line's width.
+std::vector<LinePlace> linePlaces(const QList<QLabel*>& texts, int* lineWidth, qreal* typesetWidth = nullptr) {
+    std::vector<LinePlace> places;
+    const QLabel* before = nullptr;
+    qreal x = 0;
+    *lineWidth = 0;
+    for (const QLabel* text : texts) {
+        const Need n = need(text, text->size());
+        LinePlace place;
+        if (n.size.isValid()) {
+            const QFontMetricsF metrics(text->font());
+            if (before && !before->text().back().isSpace() && !text->text().front().isSpace())
+                x += QFontMetricsF(before->font()).horizontalAdvance(u' ');
+            place = {x, n.size.width()};
+            x += metrics.horizontalAdvance(text->text());
+            *lineWidth = std::max(*lineWidth, qRound(place.start) + place.width);
+            before = text;
+        }
+        places.push_back(place);
+    }
+    if (typesetWidth)
+        *typesetWidth = x;
+    return places;
+}
+
 bool showsText(const QWidget* w) {
     return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
            qobject_cast<const QGroupBox*>(w);
@@ -302,5 +346,30 @@ void fitTexts(QWidget* root) {
     for (QWidget* w : root->findChildren<QWidget*>())
         if (showsText(w) && w->parentWidget())
             TextBoxes::of(w->parentWidget())->add(w);
+}
+
+int fittedWidth(const QWidget* widget) {
+    const Need n = need(widget, widget->size());
+    return std::max(widget->width(), n.size.isValid() ? n.size.width() : 0);
+}
+
+void setLayoutBox(QWidget* widget, QRect box) { TextBoxes::of(widget->parentWidget())->place(widget, box); }
+
+int lineWidth(const QList<QLabel*>& texts) {
+    int width = 0;
+    linePlaces(texts, &width);
+    return width;
+}
+
+void centreLine(const QList<QLabel*>& texts, qreal centre) {
+    int width = 0;
+    qreal typeset = 0;
+    const std::vector<LinePlace> places = linePlaces(texts, &width, &typeset);
+    const qreal left = centre - typeset / 2;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QLabel* text = texts[i];
+        const LinePlace& place = places[size_t(i)];
+        setLayoutBox(text, QRect(qRound(left + place.start), text->y(), place.width, text->height()));
+    }
 }
 } // namespace Widgets

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -25,6 +26,17 @@ void hideSelectionWhileUnfocused(QTextEdit* area);
 // left edge, a right-aligned one its right edge, a centred one its centre. Texts that change
 // later are fitted again before they are drawn; a box never shrinks below its layout size.
 void fitTexts(QWidget* root);
+// The width a static text, button or group box needs at its present place to show its text whole
+// (its own width when that is enough).
+int fittedWidth(const QWidget* widget);
+// Gives a static text, button or group box a new box from its window's layout, which fitTexts then
+// keeps as it keeps the boxes it found.
+void setLayoutBox(QWidget* widget, QRect box);
+// Static texts that read as one line: the width they take side by side, each as wide as its text,
+// with one space between two of them (a blank that a text ends or begins with is that space).
+int lineWidth(const QList<QLabel*>& texts);
+// Lays such a line out centred on `centre` in the texts' container; their tops and heights stay.
+void centreLine(const QList<QLabel*>& texts, qreal centre);
 // Keeps a text area quick with a paragraph that holds a very long run without a break
 // opportunity (a pasted hash, a damaged file): while the text holds one, the area wraps anywhere,
 // which breaks that run as it always does, and otherwise at word boundaries as usual.

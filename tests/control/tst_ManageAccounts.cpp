@@ -3,6 +3,7 @@
 
 #include "control/CP.h"
 #include "control/ManageAccounts.h"
+#include "control/MenuBars.h"
 #include "core/Globals.h"
 #include "platform/Menus.h"
 #include "platform/MsgBox.h"
@@ -10,6 +11,7 @@
 #include "sheets/LedgerSheets.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -124,19 +126,18 @@ private slots:
         QVERIFY(!(m->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(m->Top(), cp->Top() + cp->menuBarHeight() + 22);
 
+        // The first line's three texts stand side by side at the top of 20, each as wide as its
+        // text (how they read is TestTextsFit's); the other controls where the layout puts them.
+        const QRect line(0, 20, 0, 20);
         const struct {
             QWidget* widget;
             QRect geometry;
             QString text;
             bool bold;
         } controls[] = {
-            {m->Label1(), {20, 20, 67, 20}, QStringLiteral("You have "), true},
-            {m->AccountNo(), {86, 20, 31, 20}, QStringLiteral("3"), true},
-            // Wider than the layout's 73 points when the bold text needs it; the left edge stays.
-            {m->Label3(),
-             {126, 20, std::max(73, m->Label3()->fontMetrics().size(0, "Account(s).").width()), 20},
-             QStringLiteral("Account(s)."),
-             true},
+            {m->Label1(), line, QStringLiteral("You have "), true},
+            {m->AccountNo(), line, QStringLiteral("3"), true},
+            {m->Label3(), line, QStringLiteral("Account(s)."), true},
             {m->AddAccount(), {40, 57, 139, 20}, QStringLiteral("Add New Account"), true},
             {m->ComboBox1(), {130, 101, 57, 20}, QStringLiteral("2"), false},
             {m->Label4(), {16, 102, 115, 20}, QStringLiteral("Select Account"), true},
@@ -145,7 +146,12 @@ private slots:
         for (const auto& c : controls) {
             QVERIFY(c.widget);
             QCOMPARE(c.widget->parentWidget(), m->content());
-            QCOMPARE(c.widget->geometry(), c.geometry);
+            if (c.geometry == line) {
+                QCOMPARE(c.widget->y(), line.y());
+                QCOMPARE(c.widget->height(), line.height());
+            } else {
+                QCOMPARE(c.widget->geometry(), c.geometry);
+            }
             QCOMPARE(c.widget->font().bold(), c.bold);
             QString text;
             if (auto* label = qobject_cast<QLabel*>(c.widget))
@@ -156,6 +162,8 @@ private slots:
                 text = qobject_cast<QComboBox*>(c.widget)->currentText();
             QCOMPARE(text, c.text);
         }
+        QVERIFY(m->Label1()->x() < m->AccountNo()->x());
+        QVERIFY(m->AccountNo()->x() < m->Label3()->x());
         QVERIFY(!m->AddAccount()->isDefault());
         // The focus sink lies wholly below the visible content and holds nothing.
         QVERIFY(m->ComboBox2()->geometry().top() >= m->content()->height());
@@ -465,22 +473,34 @@ private slots:
         QVERIFY(m);
         // The window is modeless: the Control Window's buttons still open sheets.
         cp->RB2()->click();
-        LedgerSheet* sheet = openWindow<Income1>();
+        QPointer<LedgerSheet> sheet = openWindow<Income1>();
         QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
         QTest::keyClicks(sheet->NormalCell(1), QStringLiteral("150"));
-        pickRow(m->ComboBox1(), QStringLiteral("3"));
         const QString oldFile = accountFolder(env, 2) + QStringLiteral("/Income/2026");
         const QString newFile = accountFolder(env, 3) + QStringLiteral("/Income/2026");
 
         if (chooseAgain) {
-            QCOMPARE(chooseManageAccounts(), m);
-            QVERIFY(!openWindow<Income1>());
-            QVERIFY(!Income1Open);
-            QVERIFY(!cp->RB2()->isChecked());
-            QCOMPARE(sheetFields(oldFile).value(0), QStringLiteral("150"));
-            QCOMPARE(m->ComboBox1()->currentText(), QStringLiteral("3"));
-            QCOMPARE(AccountNum, 2);
+            // From the Control Window's menu bar: the open window only comes to the front.
+            QAction* item = CPMenuBarInstance()->item(QStringLiteral("AccountsManageAccounts"));
+            QVERIFY(item);
+            item->trigger();
+            QCOMPARE(openWindow<ManageAccounts>(), m);
+            QVERIFY(QTest::qWaitForWindowActive(m));
+            QVERIFY(Income1Open);
+            QVERIFY(sheet);
+            QCOMPARE(openWindow<Income1>(), sheet.data());
+            QVERIFY(sheet->isVisible());
+            QVERIFY(cp->RB2()->isChecked());
+            QCOMPARE(sheet->NormalCell(1)->text(), QStringLiteral("150"));
+            QVERIFY(!QFileInfo::exists(oldFile));
         }
+        // Another account is chosen while the sheet is open; the sheet stays open until the
+        // window closes, and then saves under the account it was opened for.
+        pickRow(m->ComboBox1(), QStringLiteral("3"));
+        QVERIFY(sheet);
+        QVERIFY(Income1Open);
+        QCOMPARE(AccountNum, 2);
         m->close();
         QCOMPARE(AccountNum, 3);
         QVERIFY(!openWindow<Income1>());
