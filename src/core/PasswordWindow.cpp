@@ -125,11 +125,14 @@ void showControlWindowAfterMatch() {
     cp->activateWindow();
 }
 
+// The reason given when the preferences folder is missing from its place or its name cannot be read.
+QString folderNotFound() { return QStringLiteral("The preferences folder cannot be located."); }
+
 // Writes the current form of EnteredPassword; false (with the reason) when it cannot be stored.
 bool storePassword(QString* error) {
     const QString path = PasswordStore::filePath();
     if (path.isEmpty()) {
-        *error = QStringLiteral("The preferences folder cannot be located.");
+        *error = folderNotFound();
         return false;
     }
     const QByteArray line = PasswordStore::hash(EnteredPassword);
@@ -144,7 +147,7 @@ bool storePassword(QString* error) {
 void checkPassword() {
     const QString path = PasswordStore::filePath();
     QByteArray stored;
-    QString error;
+    QString error = path.isEmpty() ? folderNotFound() : QString();
     const SafeFile::ReadResult result = path.isEmpty()
                                             ? SafeFile::ReadResult::Failed
                                             : SafeFile::read(path, &stored, &error, PasswordStore::MaxFileBytes);

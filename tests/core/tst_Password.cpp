@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -352,12 +353,33 @@ private slots:
             QVERIFY2(!watch.fired(), "the gate waited on the FIFO");
         }
         QCOMPARE(shownTexts(), QStringList{CannotRead});
+        if (folderIsFile)
+            QCOMPARE(MsgBox::shown().at(0).detail, QStringLiteral("The preferences folder cannot be located."));
         QVERIFY(Quit::hasQuit());
         if (folderIsFile)
             QCOMPARE(TestFiles::readAll(env.prefsFolder()), QByteArray("x"));
         else
             QVERIFY(TestFiles::stillThere(kind, passwordPath(env), PasswordStore::MaxFileBytes));
         QVERIFY(!QFileInfo::exists(prefsPath(env)));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A home folder whose name is not UTF-8 reads with replacement characters, so its preferences
+    // folder cannot be located: the message says so, and nothing is made.
+    void homeNameNotUtf8Quits() {
+        TestEnv env;
+        const QByteArray home = QFile::encodeName(env.home()) + "/caf\xe9";
+        QCOMPARE(::mkdir(home.constData(), 0700), 0);
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", home + "/.config");
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, QStringLiteral("Secret123"));
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        clickEnter(w);
+        QCOMPARE(shownTexts(), QStringList{CannotRead});
+        QCOMPARE(MsgBox::shown().at(0).detail, QStringLiteral("The preferences folder cannot be located."));
+        QVERIFY(Quit::hasQuit());
+        QCOMPARE(TestFiles::rawNamesBelow(home), QList<QByteArray>());
         QCOMPARE(env.finish(), QString());
     }
 
