@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "core/AppIcon.h"
 #include "core/Globals.h"
+#include "platform/InstanceLock.h"
 
 #include <QApplication>
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     application.setApplicationVersion(QString::fromLatin1(Version::ShortText));
     application.setQuitOnLastWindowClosed(false);
     application.setWindowIcon(appIcon());
+    if (!lockBooks())
+        return 1;
 
     CreateAppObject();
     BindAppMenuHandlers();
@@ -24,5 +27,6 @@ int main(int argc, char** argv) {
     ReleaseAppObject();
     ReleaseMenuBars();
     resetGlobals();
+    InstanceLock::release();
     return code;
 }

@@ -5,13 +5,19 @@
 #include "control/ManageAccounts.h"
 #include "core/Globals.h"
 #include "core/PasswordWindow.h"
+#include "core/Settings.h"
 #include "help/HelpAccess.h"
+#include "platform/Folders.h"
+#include "platform/InstanceLock.h"
 #include "platform/Menus.h"
+#include "platform/MsgBox.h"
 #include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -129,6 +135,33 @@ int App::MinorVersion() const { return Version::Minor; }
 int App::BugVersion() const { return Version::Bug; }
 QString App::ShortVersion() const { return QString::fromLatin1(Version::ShortText); }
 QString App::LongVersion() const { return QString::fromLatin1(Version::LongText); }
+
+bool lockBooks() {
+    const QString folder = Folders::prefsFolder();
+    const QString path = folder.isEmpty() ? QString() : folder + u'/' + Settings::LockFileName;
+    QString error;
+    QString text, detail;
+    switch (InstanceLock::take(path, &error)) {
+    case InstanceLock::Result::Locked:
+        return true;
+    case InstanceLock::Result::Held:
+        text = QStringLiteral("Domivo is already running.");
+        detail = QStringLiteral("Only one copy of Domivo at a time may work on your accounts. Use the copy that is "
+                                "open, or quit it and start Domivo again.");
+        break;
+    case InstanceLock::Result::Failed:
+        text = QStringLiteral("Domivo cannot start: it cannot lock its files.");
+        detail = (path.isEmpty() ? error
+                                 : QStringLiteral("The lock file \"%1\" cannot be created: %2")
+                                       .arg(QDir::toNativeSeparators(path), error)) +
+                 QStringLiteral("\nThe lock keeps a second copy of Domivo from overwriting the work of the first.");
+        break;
+    }
+    // Also for a start from a terminal, where the box may be out of sight.
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    MsgBox::message(text, detail);
+    return false;
+}
 
 void CreateAppObject() { appObject = std::make_unique<App>(); }
 

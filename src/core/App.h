@@ -31,6 +31,10 @@ public:
     QString LongVersion() const;
 };
 
+// Takes the lock that lets one copy of the program at a time work on the user's files, before any
+// of them is read. False, once the user has been told why, when another copy holds it or it
+// cannot be taken: the program then ends without touching anything.
+bool lockBooks();
 void CreateAppObject();
 void BindAppMenuHandlers();
 // Releases the application object (after the event loop, and between tests).

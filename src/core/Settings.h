@@ -14,4 +14,6 @@ inline const QString ContactMailAddress = QStringLiteral("support@domivo.com");
 // The password file's name in the preferences folder.
 inline const QString PasswordFileName = QStringLiteral(".CRKYQRYNSH.txt");
 inline const QString PrefsFileName = QStringLiteral("domivo.txt");
+// Held in the preferences folder while a copy of the program runs.
+inline const QString LockFileName = QStringLiteral("domivo.lock");
 } // namespace Settings

@@ -146,28 +146,20 @@ private slots:
         const QString path = folder + QStringLiteral("/file");
         TestFiles::writeAll(path, "secret");
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
-        const bool root = ::geteuid() == 0;
-        const uid_t nobody = 65534;
-        if (root) {
+        if (::geteuid() == 0) {
             // The child must reach the file: the temporary folders on the way are opened to others.
             for (const QString& p : {env.home(), folder})
                 QCOMPARE(::chmod(QFile::encodeName(p).constData(), 0755), 0);
-            QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), Nobody, Nobody), 0);
         }
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
-                ::_exit(10);
-            QByteArray data;
-            QString reason;
-            const SafeFile::ReadResult got = SafeFile::read(path, &data, &reason, Limit);
-            ::_exit(got == SafeFile::ReadResult::Failed && reason == QStringLiteral("Permission denied") ? 0 : 1);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(exitCodeWithoutRoot([&] {
+                     QByteArray data;
+                     QString reason;
+                     const SafeFile::ReadResult got = SafeFile::read(path, &data, &reason, Limit);
+                     return got == SafeFile::ReadResult::Failed && reason == QStringLiteral("Permission denied") ? 0
+                                                                                                                 : 1;
+                 }),
+                 0);
         QCOMPARE(env.finish(), QString());
     }
 };

@@ -6,7 +6,9 @@
 
 #include <QDate>
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMap>
 #include <QProcess>
@@ -75,7 +77,11 @@ public:
     }
 
     QProcess& process() { return m_process; }
-    QString output() { return QString::fromLocal8Bit(m_process.readAll()); }
+    // Everything the program has written so far.
+    QString output() {
+        m_output += QString::fromLocal8Bit(m_process.readAll());
+        return m_output;
+    }
 
     // The first visible top-level window of the program whose title matches the pattern and
     // that is not among the excluded ones; empty when none appeared in time or the program ended.
@@ -97,6 +103,7 @@ public:
 
 private:
     QProcess m_process;
+    QString m_output;
 };
 
 // Gives the window the keyboard focus; there is no window manager to do it on a click.
@@ -159,6 +166,28 @@ QMap<int, QImage> windowIcons(const QString& window) {
         XFree(data);
     XCloseDisplay(display);
     return icons;
+}
+
+// Every file and folder below a folder, but the lock file, with its mode, its modification time
+// and (for a file) its bytes.
+QMap<QString, QString> snapshot(const QString& folder) {
+    QMap<QString, QString> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(folder).relativeFilePath(path);
+        if (name == QLatin1String("domivo.lock"))
+            continue;
+        struct stat info {};
+        ::lstat(QFile::encodeName(path).constData(), &info);
+        out.insert(name, QStringLiteral("%1 %2.%3 %4")
+                             .arg(info.st_mode, 0, 8)
+                             .arg(info.st_mtim.tv_sec)
+                             .arg(info.st_mtim.tv_nsec)
+                             .arg(QString::fromLatin1(TestFiles::readAll(path).toHex())));
+    }
+    return out;
 }
 
 } // namespace
@@ -262,6 +291,70 @@ private slots:
         QCOMPARE(fields.at(288 + 24 + 1 - 1), QStringLiteral("0"));
         QCOMPARE(fields.at(288 + 24 + 2 - 1), QStringLiteral("1234"));
         QCOMPARE(fields.at(325 - 1), QStringLiteral("1234"));
+    }
+
+    // One copy at a time on the books: a second copy says that Domivo is already running and ends
+    // without touching them; once the first is killed (kill -9), the next start opens them.
+    void secondCopyLeavesTheBooksAlone() {
+        const QString executable = qEnvironmentVariable("DOMIVO_EXECUTABLE");
+        QVERIFY(!executable.isEmpty());
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString prefs = home.path() + QStringLiteral("/.config");
+        const QString password = QStringLiteral("Gate2026key");
+        TestFiles::writeAll(prefs + QStringLiteral("/domivo.txt"),
+                            "#AccountNum 1\n#AccountTotal 2\n#Year1 2016\n#Year2 2017\n#Year3 2018\n#Year4 2019\n"
+                            "#Year5 2020\n");
+        TestFiles::writeAll(prefs + QStringLiteral("/.CRKYQRYNSH.txt"), PasswordStore::hash(password) + '\n');
+        TestFiles::writeAll(prefs + QStringLiteral("/Domivo/1/Income/2016"), TestFiles::scramble("111\t\t0"));
+        const QString lock = prefs + QStringLiteral("/domivo.lock");
+
+        Program first;
+        QVERIFY2(first.start(executable, home.path()), qPrintable(first.process().errorString()));
+        QVERIFY2(!first.waitForWindow(QStringLiteral("^Domivo$")).isEmpty(),
+                 qPrintable("the password window did not appear\n" + first.output()));
+        const QByteArray held = TestFiles::readAll(lock);
+        QVERIFY2(held.startsWith(QByteArray::number(first.process().processId()) + '\n'), held.constData());
+        const QMap<QString, QString> books = snapshot(prefs);
+        QCOMPARE(books.size(), 6); // three files in three folders
+
+        // The second copy's only window is the message; OK (its default button) ends it.
+        Program second;
+        QVERIFY2(second.start(executable, home.path()), qPrintable(second.process().errorString()));
+        const QString message = second.waitForWindow(QString());
+        QVERIFY2(!message.isEmpty(), qPrintable("the second copy showed no message\n" + second.output()));
+        QVERIFY(focus(message));
+        QVERIFY(pressKeys({QStringLiteral("Return")}));
+        QVERIFY2(second.process().waitForFinished(StepTimeoutMs),
+                 qPrintable("the second copy did not end after its message\n" + second.output()));
+        QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process().exitCode(), 1);
+        QVERIFY2(second.output().contains(QStringLiteral("Domivo is already running.")), "no message on its output");
+        QCOMPARE(snapshot(prefs), books);
+        QCOMPARE(TestFiles::readAll(lock), held);
+        QCOMPARE(first.process().state(), QProcess::Running);
+
+        // Killed, the first copy leaves its lock behind; the next start takes it over.
+        first.process().kill();
+        QVERIFY(first.process().waitForFinished(StepTimeoutMs));
+        QVERIFY(QFileInfo::exists(lock));
+        Program third;
+        QVERIFY2(third.start(executable, home.path()), qPrintable(third.process().errorString()));
+        const QString passwordWindow = third.waitForWindow(QStringLiteral("^Domivo$"));
+        QVERIFY2(!passwordWindow.isEmpty(), qPrintable("the password window did not appear\n" + third.output()));
+        QVERIFY(TestFiles::readAll(lock).startsWith(QByteArray::number(third.process().processId()) + '\n'));
+        QVERIFY(focus(passwordWindow));
+        QVERIFY(typeText(password));
+        QVERIFY(pressKeys({QStringLiteral("Return")}));
+        const QString control = third.waitForWindow(QStringLiteral("^Account 1 Control Window$"));
+        QVERIFY2(!control.isEmpty(), qPrintable("the stored password was not accepted\n" + third.output()));
+        QVERIFY(focus(control));
+        QVERIFY(pressKeys({QStringLiteral("ctrl+q")}));
+        QVERIFY2(third.process().waitForFinished(StepTimeoutMs), qPrintable(third.output()));
+        QCOMPARE(third.process().exitCode(), 0);
+        // A copy that ends normally takes its lock with it.
+        QVERIFY(!QFileInfo::exists(lock));
+        QCOMPARE(TestFiles::readAll(prefs + QStringLiteral("/Domivo/1/Income/2016")), TestFiles::scramble("111\t\t0"));
     }
 
     // The program's windows carry its own icon: the window manager is offered the picture at

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sys/types.h>
@@ -112,6 +113,12 @@ public:
 public slots:
     void open(const QUrl& url);
 };
+
+// Runs body in a child process that has given up root (for the user nobody, 65534) when this
+// one is root: root reads and writes whatever the permissions say. Returns the child's exit
+// code, or -1 when it did not exit normally.
+inline constexpr uid_t Nobody = 65534;
+int exitCodeWithoutRoot(const std::function<int()>& body);
 
 class QTextEdit;
 // The pixels of a text area drawn in a selection colour of the application's palette (the
