@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Folders {
 
@@ -33,12 +35,21 @@ QString prefsFolder() {
 QString documentsFolder() { return located(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)); }
 
 namespace {
-// An existing folder keeps its owner's bits, so one the user made read-only stays so. One that
-// cannot be changed (another owner's) is used as it is.
-void restrictToOwner(const QByteArray& name) {
+// Takes the permissions of group and others from a folder found in place, or set by the umask on
+// one just made, and gives its owner full access to one just made. The rest stays: the owner's
+// bits of an existing folder (one the user made read-only stays so), setgid and sticky. Never
+// through a link; a folder that cannot be changed (another owner's) is used as it is.
+void restrictToOwner(const QByteArray& name, bool made) {
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
     struct stat info {};
-    if (::stat(name.constData(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        ::chmod(name.constData(), info.st_mode & S_IRWXU);
+    if (::fstat(fd, &info) == 0) {
+        const mode_t mode = (info.st_mode & 07777 & ~mode_t(S_IRWXG | S_IRWXO)) | (made ? S_IRWXU : 0);
+        if (mode != (info.st_mode & 07777))
+            ::fchmod(fd, mode);
+    }
+    ::close(fd);
 }
 } // namespace
 
@@ -57,20 +68,25 @@ QString ensureFolders(const QString& base, const QStringList& names, QString* er
         // The base folder is the user's own: made when missing, never changed.
         const bool restrict = access == Access::OwnerOnly && !name.isEmpty();
         const QByteArray native = QFile::encodeName(path);
-        const QFileInfo info(path);
-        if (info.isDir()) {
+        struct stat info {};
+        const bool there = ::lstat(native.constData(), &info) == 0;
+        if (there && S_ISDIR(info.st_mode)) {
             if (restrict)
-                restrictToOwner(native);
+                restrictToOwner(native, false);
             continue;
         }
-        if (info.exists() || !(restrict ? ::mkdir(native.constData(), S_IRWXU) == 0 : QDir().mkdir(path))) {
+        // A link to a folder is the user's own arrangement (a folder kept elsewhere, perhaps
+        // shared): it is followed, and neither it nor where it leads is changed.
+        if (there && S_ISLNK(info.st_mode) && QFileInfo(path).isDir())
+            continue;
+        if (there || !(restrict ? ::mkdir(native.constData(), S_IRWXU) == 0 : QDir().mkdir(path))) {
             if (error)
                 *error = QStringLiteral("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(path));
             return QString();
         }
-        // The umask may have taken bits from the new folder: set them exactly.
+        // The umask may have taken bits from the new folder.
         if (restrict)
-            ::chmod(native.constData(), S_IRWXU);
+            restrictToOwner(native, true);
     }
     return path;
 }

@@ -3,55 +3,124 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace SafeFile {
 
+namespace {
+
+// A replacement is written to "<name>.domivo-save-XXXXXX" beside the file, where mkostemp puts
+// six letters or digits in place of the Xs. The name is the program's own, so that what an
+// interrupted save leaves behind can be told from the user's files and removed.
+const QByteArray SaveTag = QByteArrayLiteral(".domivo-save-");
+constexpr int RandomChars = 6;
+
+// The start of a replacement's name: the file's name, cut where the whole would be too long.
+QByteArray tempPrefix(const QByteArray& name) {
+    return name.left(qMax<qsizetype>(1, NAME_MAX - SaveTag.size() - RandomChars)) + SaveTag;
+}
+
+bool isRandomPart(const char* text) {
+    for (int i = 0; i < RandomChars; ++i) {
+        const char c = text[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return text[RandomChars] == '\0';
+}
+
+// Removes what earlier saves of the file left in its folder when they were cut short: regular
+// files of the user's with exactly the replacement's name pattern. Links, folders and anything
+// else of that name are left alone, and so is every other name.
+void removeLeftovers(const QByteArray& folder, const QByteArray& prefix) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0 || !isRandomPart(name + prefix.size()))
+            continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == user)
+            ::unlinkat(::dirfd(dir), name, 0);
+    }
+    ::closedir(dir);
+}
+
+bool failWith(QString* error, const QString& reason) {
+    if (error)
+        *error = reason;
+    return false;
+}
+
+} // namespace
+
 bool write(const QString& path, const QByteArray& data, QString* error) {
-    // An earlier file's owner bits are kept, so one the user made read-only stays so.
+    // A link at the path stays: the new content replaces the file it leads to, as far as links go.
+    QFileInfo target(path);
+    const bool linked = target.isSymLink();
+    for (int depth = 0; depth < 40 && target.isSymLink(); ++depth)
+        target.setFile(target.symLinkTarget());
+    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
     mode_t mode = S_IRUSR | S_IWUSR;
     struct stat old {};
-    if (::stat(QFile::encodeName(path).constData(), &old) == 0) {
-        // Replacing follows a link: never put a file in place of a device, a FIFO or a folder.
-        if (!S_ISREG(old.st_mode)) {
-            if (error)
-                *error = S_ISDIR(old.st_mode) ? QStringLiteral("It is a folder, not a file.")
-                                              : QStringLiteral("It is not an ordinary file.");
-            return false;
-        }
-        mode = old.st_mode & S_IRWXU;
+    if (::stat(targetName.constData(), &old) == 0) {
+        // Never put a file in place of a device, a FIFO or a folder.
+        if (!S_ISREG(old.st_mode))
+            return failWith(error, S_ISDIR(old.st_mode) ? QStringLiteral("It is a folder, not a file.")
+                                                        : QStringLiteral("It is not an ordinary file."));
+        // A file found in place loses the permissions of group and others and keeps the rest, so
+        // one the user made read-only stays so. A file reached through a link keeps its mode: its
+        // permissions are set by whoever placed it there.
+        const mode_t kept = linked ? mode_t(07777) : mode_t(07777 & ~(S_IRWXG | S_IRWXO));
+        mode = old.st_mode & kept;
+    } else if (errno != ENOENT) {
+        return failWith(error, qt_error_string(errno));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    const QByteArray prefix = tempPrefix(QFile::encodeName(target.fileName()));
+    removeLeftovers(folder, prefix);
+    QByteArray temp = folder + '/' + prefix + QByteArray(RandomChars, 'X');
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return failWith(error, qt_error_string(errno));
+    bool fdOpen = true;
+    auto discard = qScopeGuard([&] {
+        if (fdOpen)
+            ::close(fd);
+        ::unlink(temp.constData());
+    });
+    if (::fchmod(fd, mode) != 0)
+        return failWith(error, qt_error_string(errno));
+    // A short write (disk full, file size limit) fails the whole: the old file stays in place.
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return failWith(error, n < 0 ? qt_error_string(errno)
+                                         : QStringLiteral("The file could not be written completely."));
+        done += n;
     }
-    if (::fchmod(file.handle(), mode) != 0) {
-        if (error)
-            *error = qt_error_string(errno);
-        file.cancelWriting();
-        return false;
-    }
-    // QSaveFile buffers the data, and commit() does not notice a short write while flushing that
-    // buffer (disk full, file size limit): it would rename the cut file into place. So flush here.
-    if (file.write(data) != data.size() || !file.flush()) {
-        if (error)
-            *error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                          : QStringLiteral("The file could not be written completely.");
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (::fsync(fd) != 0)
+        return failWith(error, qt_error_string(errno));
+    fdOpen = false;
+    if (::close(fd) != 0)
+        return failWith(error, qt_error_string(errno));
+    if (::rename(temp.constData(), targetName.constData()) != 0)
+        return failWith(error, qt_error_string(errno));
+    discard.dismiss();
     return true;
 }
 

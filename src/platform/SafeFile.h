@@ -8,7 +8,10 @@
 namespace SafeFile {
 
 // Replaces the file (the user's books, so owner-only whatever the umask): a new file gets mode
-// 0600, an existing one keeps its owner's permissions and loses those of group and others.
+// 0600, an existing one loses the permissions of group and others and keeps the rest. A link at
+// the path stays, and the file it leads to is replaced with its mode unchanged. The new content
+// goes to "<name>.domivo-save-XXXXXX" beside the file first; such files that earlier saves left
+// behind when they were cut short are removed.
 bool write(const QString& path, const QByteArray& data, QString* error);
 
 // Creates a file that must not exist yet (a new screenshot); never replaces one. On a failed
