@@ -126,6 +126,15 @@ bool pressKeys(const QStringList& keys) {
     return ok;
 }
 
+// Presses the keys on a window of the program and waits for the program to end: its exit code,
+// or -1 when it did not end in time, or not normally.
+int endByKeys(Program& program, const QString& window, const QStringList& keys) {
+    if (!focus(window) || !pressKeys(keys) || !program.process().waitForFinished(StepTimeoutMs) ||
+        program.process().exitStatus() != QProcess::NormalExit)
+        return -1;
+    return program.process().exitCode();
+}
+
 bool clickAt(const QString& window, int x, int y) {
     bool ok = false;
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y),
@@ -257,13 +266,9 @@ private slots:
         // No window manager draws a close button here, and destroying the X window (xdotool windowclose)
         // sends the program no close request: Ctrl+Q (Quit) on the Control Window closes it with every
         // other window, each saving as it closes.
-        QVERIFY(focus(control));
-        QVERIFY(pressKeys({QStringLiteral("ctrl+q")}));
-
-        QVERIFY2(program.process().waitForFinished(StepTimeoutMs),
-                 qPrintable("the program did not end after Quit\n" + program.output()));
-        QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.process().exitCode(), 0);
+        const int code = endByKeys(program, control, {QStringLiteral("ctrl+q")});
+        QVERIFY2(code == 0,
+                 qPrintable(QStringLiteral("the program did not end after Quit (%1)\n").arg(code) + program.output()));
 
         // The main data file: account 1 of 1 and five years from the current one.
         QString expectedPrefs = QStringLiteral("#AccountNum 1\n#AccountTotal 1\n");
@@ -323,12 +328,10 @@ private slots:
         QVERIFY2(second.start(executable, home.path()), qPrintable(second.process().errorString()));
         const QString message = second.waitForWindow(QString());
         QVERIFY2(!message.isEmpty(), qPrintable("the second copy showed no message\n" + second.output()));
-        QVERIFY(focus(message));
-        QVERIFY(pressKeys({QStringLiteral("Return")}));
-        QVERIFY2(second.process().waitForFinished(StepTimeoutMs),
-                 qPrintable("the second copy did not end after its message\n" + second.output()));
-        QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.process().exitCode(), 1);
+        const int code = endByKeys(second, message, {QStringLiteral("Return")});
+        QVERIFY2(code == 1,
+                 qPrintable(QStringLiteral("the second copy did not end after its message (%1)\n").arg(code) +
+                            second.output()));
         QVERIFY2(second.output().contains(QStringLiteral("Domivo is already running.")), "no message on its output");
         QCOMPARE(snapshot(prefs), books);
         QCOMPARE(TestFiles::readAll(lock), held);
@@ -348,10 +351,7 @@ private slots:
         QVERIFY(pressKeys({QStringLiteral("Return")}));
         const QString control = third.waitForWindow(QStringLiteral("^Account 1 Control Window$"));
         QVERIFY2(!control.isEmpty(), qPrintable("the stored password was not accepted\n" + third.output()));
-        QVERIFY(focus(control));
-        QVERIFY(pressKeys({QStringLiteral("ctrl+q")}));
-        QVERIFY2(third.process().waitForFinished(StepTimeoutMs), qPrintable(third.output()));
-        QCOMPARE(third.process().exitCode(), 0);
+        QCOMPARE(endByKeys(third, control, {QStringLiteral("ctrl+q")}), 0);
         // A copy that ends normally takes its lock with it.
         QVERIFY(!QFileInfo::exists(lock));
         QCOMPARE(TestFiles::readAll(prefs + QStringLiteral("/Domivo/1/Income/2016")), TestFiles::scramble("111\t\t0"));
