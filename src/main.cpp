@@ -6,9 +6,12 @@
 #include "platform/InstanceLock.h"
 
 #include <QApplication>
+#include <future>
 
 int main(int argc, char** argv) {
     resetGlobals();
+    // Taking the lock may wait for the disk: it runs while the application connects to the display.
+    std::future<BooksLock> lock = std::async(std::launch::async, takeBooksLock);
     // Menu bars sit inside each window, and quitting is the program's own business.
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication application(argc, argv);
@@ -16,7 +19,7 @@ int main(int argc, char** argv) {
     application.setApplicationVersion(QString::fromLatin1(Version::ShortText));
     application.setQuitOnLastWindowClosed(false);
     application.setWindowIcon(appIcon());
-    if (!lockBooks())
+    if (!booksLocked(lock.get()))
         return 1;
 
     CreateAppObject();

@@ -8,7 +8,6 @@
 #include "core/Settings.h"
 #include "help/HelpAccess.h"
 #include "platform/Folders.h"
-#include "platform/InstanceLock.h"
 #include "platform/Menus.h"
 #include "platform/MsgBox.h"
 #include "sheets/Account.h"
@@ -136,12 +135,18 @@ int App::BugVersion() const { return Version::Bug; }
 QString App::ShortVersion() const { return QString::fromLatin1(Version::ShortText); }
 QString App::LongVersion() const { return QString::fromLatin1(Version::LongText); }
 
-bool lockBooks() {
+BooksLock takeBooksLock() {
+    BooksLock lock;
     const QString folder = Folders::prefsFolder();
-    const QString path = folder.isEmpty() ? QString() : folder + u'/' + Settings::LockFileName;
-    QString error;
+    if (!folder.isEmpty())
+        lock.path = folder + u'/' + Settings::LockFileName;
+    lock.result = InstanceLock::take(lock.path, &lock.error);
+    return lock;
+}
+
+bool booksLocked(const BooksLock& lock) {
     QString text, detail;
-    switch (InstanceLock::take(path, &error)) {
+    switch (lock.result) {
     case InstanceLock::Result::Locked:
         return true;
     case InstanceLock::Result::Held:
@@ -151,9 +156,9 @@ bool lockBooks() {
         break;
     case InstanceLock::Result::Failed:
         text = QStringLiteral("Domivo cannot start: it cannot lock its files.");
-        detail = (path.isEmpty() ? error
-                                 : QStringLiteral("The lock file \"%1\" cannot be created: %2")
-                                       .arg(QDir::toNativeSeparators(path), error)) +
+        detail = (lock.path.isEmpty() ? lock.error
+                                      : QStringLiteral("The lock file \"%1\" cannot be created: %2")
+                                            .arg(QDir::toNativeSeparators(lock.path), lock.error)) +
                  QStringLiteral("\nThe lock keeps a second copy of Domivo from overwriting the work of the first.");
         break;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InstanceLock.h"
+
 #include <QObject>
 #include <QString>
 
@@ -31,10 +33,18 @@ public:
     QString LongVersion() const;
 };
 
-// Takes the lock that lets one copy of the program at a time work on the user's files, before any
-// of them is read. False, once the user has been told why, when another copy holds it or it
-// cannot be taken: the program then ends without touching anything.
-bool lockBooks();
+// The lock that lets one copy of the program at a time work on the user's files, taken before any
+// of them is read. Taking it opens no window and needs no application object, so it may run on
+// another thread while the application starts.
+struct BooksLock {
+    InstanceLock::Result result = InstanceLock::Result::Failed;
+    QString path;
+    QString error;
+};
+BooksLock takeBooksLock();
+// True when the lock is held; otherwise false, once the user has been told why (another copy
+// holds it, or it cannot be taken): the program then ends without touching anything.
+bool booksLocked(const BooksLock& lock);
 void CreateAppObject();
 void BindAppMenuHandlers();
 // Releases the application object (after the event loop, and between tests).

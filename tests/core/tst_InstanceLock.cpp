@@ -287,7 +287,7 @@ private slots:
         if (!locked)
             MsgBox::setNextAnswer(MsgBox::Button::Ok);
 
-        QCOMPARE(::lockBooks(), locked);
+        QCOMPARE(booksLocked(takeBooksLock()), locked);
         if (locked) {
             QCOMPARE(MsgBox::shown().size(), 0);
             if (setup == QLatin1String("no folder"))
