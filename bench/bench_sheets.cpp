@@ -7,6 +7,7 @@
 #include "platform/FieldStyle.h"
 #include "sheets/LedgerSheets.h"
 #include "sheets/SheetFiles.h"
+#include "sheets/SheetLimits.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -183,7 +184,7 @@ void BM_SheetFileLoad(benchmark::State& state) {
         QStringList fields;
         QString error;
         const auto start = BenchSupport::Clock::now();
-        const SheetFiles::Load result = SheetFiles::load(sheetFile, &fields, &error);
+        const SheetFiles::Load result = SheetFiles::load(sheetFile, SheetLimits::Sheet::Ledger, &fields, &error);
         const double seconds = BenchSupport::secondsSince(start);
 
         QByteArray bytes;
