@@ -1,5 +1,6 @@
-// Ledger sheets: opening one, one keystroke's recomputation, loading and saving its file. Needs an
-// X server. Runs in a temporary home, with message boxes answered in test mode (none is expected).
+// Ledger sheets: opening one (and one with every text at its limit), one keystroke's
+// recomputation, loading and saving its file. Needs an X server. Runs in a temporary home, with message boxes answered
+// in test mode (none is expected).
 #include "BenchSupport.h"
 #include "BenchWindows.h"
 
@@ -7,6 +8,7 @@
 #include "platform/FieldStyle.h"
 #include "sheets/LedgerSheets.h"
 #include "sheets/SheetFiles.h"
+#include "sheets/SheetLimits.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -28,8 +30,9 @@ constexpr int Months = 12;
 // The controls a sheet creates: 325 cells, 12 month headings and the two captions.
 constexpr int SheetControls = 339;
 
-QString sheetFile;      // the full file of Income year 1, loaded by every opening
-QStringList fullFields; // its 325 fields
+QString sheetFile;       // the full file of Income year 1, loaded by every opening
+QStringList fullFields;  // its 325 fields
+QStringList limitFields; // those of Income year 2: every amount and label at its limit
 
 QStringList makeFullFields() {
     QStringList fields;
@@ -50,15 +53,28 @@ QStringList makeFullFields() {
     return fields;
 }
 
-// Opens Income year 1 with the full file, as the Control Window's button does, until first painted.
-double openSheetOnce(bool* ok) {
+// Six-digit amounts and labels of 1,000 characters, with their totals.
+QStringList makeLimitFields() {
+    QStringList fields(Amounts, QStringLiteral("999999"));
+    for (int r = 1; r <= Rows; ++r)
+        fields << QStringLiteral("Income source %1, paid monthly ").arg(r).repeated(50).left(SheetLimits::FieldChars);
+    for (int m = 1; m <= Months; ++m)
+        fields << QStringLiteral("23999976");
+    fields << QStringLiteral("287999712");
+    return fields;
+}
+
+// Opens Income of the year with its file, as the Control Window's button does, until first painted.
+double openSheetOnce(bool* ok, int year = 1) {
+    const QStringList& fields = year == 1 ? fullFields : limitFields;
     const auto start = BenchSupport::Clock::now();
-    Income1* sheet = Income1Instance();
+    LedgerSheet* sheet = LedgerInstance(true, year);
     PaintWatcher watcher(sheet);
     const bool painted = watcher.wait(10000);
     const double seconds = BenchSupport::secondsSince(start);
-    *ok = painted && sheet->NormalCell(Amounts)->text() == fullFields.at(Amounts - 1) &&
-          sheet->AnnualCell(1)->text() == fullFields.last();
+    *ok = painted && sheet->NormalCell(Amounts)->text() == fields.at(Amounts - 1) &&
+          sheet->ParameterCell(Rows)->text() == fields.at(Amounts + Rows - 1) &&
+          sheet->AnnualCell(1)->text() == fields.last();
     sheet->close(); // saves the unchanged sheet
     settle();
     return seconds;
@@ -67,7 +83,7 @@ double openSheetOnce(bool* ok) {
 // The floor: a window of the sheet's size holding as many bare text fields as the sheet has controls.
 // With likeTheSheet, the fields also hold the texts of the sheet's file and draw their frames as the
 // sheet's cells do: the same work less the sheet's own.
-double openBareFieldsOnce(bool* ok, bool likeTheSheet = false) {
+double openBareFieldsOnce(bool* ok, bool likeTheSheet = false, const QStringList& texts = fullFields) {
     const auto start = BenchSupport::Clock::now();
     auto* window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -77,8 +93,8 @@ double openBareFieldsOnce(bool* ok, bool likeTheSheet = false) {
         field->setGeometry(20 + 55 * (i % 17), 20 + 22 * (i / 17), 55, 22);
         if (likeTheSheet) {
             FieldStyle::applyTo(field);
-            if (i < fullFields.size())
-                field->setText(fullFields.at(i));
+            if (i < texts.size())
+                field->setText(texts.at(i));
         }
     }
     window->show();
@@ -120,6 +136,28 @@ void BM_SheetOpen(benchmark::State& state) {
                          fields + " holding the sheet's texts, framed as its cells are", &likeTheSheet, "_like");
 }
 BENCHMARK(BM_SheetOpen)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+void BM_SheetOpenAtLimits(benchmark::State& state) {
+    bool ok = true;
+    openSheetOnce(&ok, 2); // untimed, as above
+    BenchSupport::Samples sheet, likeTheSheet;
+    for (auto _ : state) {
+        bool sheetOk = true, textsOk = true;
+        const double seconds = openSheetOnce(&sheetOk, 2);
+        likeTheSheet.add(openBareFieldsOnce(&textsOk, true, limitFields));
+        if (!sheetOk || !textsOk) {
+            state.SkipWithError("a window was not painted in time, or the sheet did not show its file");
+            break;
+        }
+        sheet.add(seconds);
+        state.SetIterationTime(seconds);
+    }
+    BenchSupport::report(state, "opening a ledger sheet with every text at its limit", sheet, {.highest = 1.0},
+                         QString::number(SheetControls).toStdString() +
+                             " bare QLineEdits holding the sheet's texts, framed as its cells are",
+                         &likeTheSheet);
+}
+BENCHMARK(BM_SheetOpenAtLimits)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // One keystroke: the changed amount is put in place without its signal, then the totals are redone.
 void BM_SheetRecalculate(benchmark::State& state) {
@@ -183,7 +221,7 @@ void BM_SheetFileLoad(benchmark::State& state) {
         QStringList fields;
         QString error;
         const auto start = BenchSupport::Clock::now();
-        const SheetFiles::Load result = SheetFiles::load(sheetFile, &fields, &error);
+        const SheetFiles::Load result = SheetFiles::load(sheetFile, SheetLimits::Sheet::Ledger, &fields, &error);
         const double seconds = BenchSupport::secondsSince(start);
 
         QByteArray bytes;
@@ -278,8 +316,10 @@ int main(int argc, char** argv) {
     QString error;
     const QString folder = SheetFiles::accountFolder(QStringLiteral("Income"), &error);
     fullFields = makeFullFields();
+    limitFields = makeLimitFields();
     sheetFile = folder + u'/' + Year1;
-    if (folder.isEmpty() || !SheetFiles::save(sheetFile, fullFields, false, &error)) {
+    if (folder.isEmpty() || !SheetFiles::save(sheetFile, fullFields, false, &error) ||
+        !SheetFiles::save(folder + u'/' + Year2, limitFields, false, &error)) {
         std::fprintf(stderr, "cannot write the sheet file: %s\n", qPrintable(error));
         return 1;
     }

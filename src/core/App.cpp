@@ -12,6 +12,7 @@
 #include "platform/MsgBox.h"
 #include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"
+#include "sheets/SheetCells.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -42,10 +43,10 @@ void copyLabels(bool income) {
         clipboard[size_t(r)] = LedgerInstance(income, year)->ParameterCell(r)->text();
 }
 
-// A sheet that will not be saved takes no edits: its labels stay as they are.
-void pasteLabel(QLineEdit* label, const QString& text) {
-    if (!label->isReadOnly())
-        label->setText(text);
+// A sheet that will not be saved takes no edits: its labels stay as they are. A label is cut to
+// what it may hold; false when it had to be.
+bool pasteLabel(QLineEdit* label, const QString& text) {
+    return label->isReadOnly() || SheetCells::putText(label, text);
 }
 
 void pasteLabels(bool income) {
@@ -53,8 +54,11 @@ void pasteLabels(bool income) {
     if (year == 0)
         return;
     const auto& clipboard = income ? IncomeLabels : ExpenseLabels;
+    bool whole = true;
     for (int r = 1; r <= 24; ++r)
-        pasteLabel(LedgerInstance(income, year)->ParameterCell(r), clipboard[size_t(r)]);
+        whole = pasteLabel(LedgerInstance(income, year)->ParameterCell(r), clipboard[size_t(r)]) && whole;
+    if (!whole)
+        SheetCells::tellTooLong(SheetCells::TooLong::Labels);
 }
 } // namespace
 
@@ -104,8 +108,11 @@ bool App::ParameterLabelsCopyAccountLabels_Action() {
 }
 
 bool App::ParameterLabelsPasteAccountLabels_Action() {
+    bool whole = true;
     for (int i = 0; i <= 28; ++i)
-        pasteLabel(AccountInstance()->ParameterCell(i), AccountLabels[size_t(i)]);
+        whole = pasteLabel(AccountInstance()->ParameterCell(i), AccountLabels[size_t(i)]) && whole;
+    if (!whole)
+        SheetCells::tellTooLong(SheetCells::TooLong::Labels);
     return true;
 }
 

@@ -134,6 +134,8 @@ void SpellCheck::replaceWord(QAction* chosen) {
     // Only the word the menu was opened on, as it stood then.
     if (m_word.isNull() || m_word.selectedText() != m_misspelled)
         return;
+    if (m_mayReplace && !m_mayReplace(m_word, chosen->data().toString()))
+        return;
     // One edit, so that one undo brings the misspelled word back.
     m_word.beginEditBlock();
     m_word.insertText(chosen->data().toString());

@@ -3,6 +3,8 @@
 #include <QSyntaxHighlighter>
 #include <QTextCursor>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QTextEdit;
@@ -22,6 +24,11 @@ public:
 
     static QTextCharFormat misspelledFormat();
 
+    // Asked before a suggestion replaces a word: false keeps the word (the area may hold no more).
+    void setReplacementCheck(std::function<bool(const QTextCursor& word, const QString& replacement)> check) {
+        m_mayReplace = std::move(check);
+    }
+
 protected:
     void highlightBlock(const QString& text) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -33,4 +40,5 @@ private:
     QTextEdit* m_area;
     QTextCursor m_word; // the word that the open context menu's suggestions replace
     QString m_misspelled;
+    std::function<bool(const QTextCursor&, const QString&)> m_mayReplace;
 };

@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 #include "platform/SpellCheck.h"
 #include "platform/Widgets.h"
+#include "sheets/NotesArea.h"
 #include "sheets/Screenshots.h"
 #include "sheets/SheetCells.h"
 #include "sheets/SheetFiles.h"
@@ -68,6 +69,8 @@ constexpr int FieldCount = 58; // 28 data fields, the notes, 29 labels
 
 Account::Account() = default;
 
+QTextEdit* Account::TextArea1() const { return m_notes; }
+
 QLineEdit* Account::TextField1(int index) const {
     return index >= 0 && index < int(m_fields.size()) ? m_fields[size_t(index)] : nullptr;
 }
@@ -86,7 +89,7 @@ void Account::CreateControls() {
     for (int k = 0; k < 29; ++k) {
         auto* label = new QLineEdit(QString::fromUtf8(DefaultLabels[size_t(k)]), parent);
         label->setObjectName(QStringLiteral("ParameterCell"));
-        Widgets::allowAnyLength(label);
+        SheetCells::limitEdits(label);
         label->setGeometry(rows[k].labelLeft, rows[k].top, rows[k].labelWidth, 22);
         SheetCells::styleAsLabelCell(label);
         const bool centred = k == 1 || k == 3 || k == 5 || k == 7;
@@ -96,19 +99,22 @@ void Account::CreateControls() {
     for (int k = 0; k < 28; ++k) {
         auto* field = new QLineEdit(parent);
         field->setObjectName(QStringLiteral("TextField1"));
-        Widgets::allowAnyLength(field);
+        SheetCells::limitEdits(field);
         field->setGeometry(rows[k].fieldLeft, rows[k].top, rows[k].fieldWidth, 22);
         field->setAlignment(Qt::AlignCenter);
         m_fields[size_t(k)] = field;
     }
-    m_notes = new QTextEdit(parent);
+    m_notes = new NotesArea(parent);
     m_notes->setObjectName(QStringLiteral("TextArea1"));
     m_notes->setGeometry(20, 552, 961, 64);
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_notes->setTabChangesFocus(true);
     m_notes->setAcceptRichText(true);
-    SpellCheck::attach(m_notes);
+    SpellCheck::attach(m_notes)->setReplacementCheck(
+        [notes = m_notes](const QTextCursor& word, const QString& replacement) {
+            return notes->admits(word, replacement);
+        });
     Widgets::hideSelectionWhileUnfocused(m_notes);
     Widgets::wrapLongRunsAnywhere(m_notes);
 
@@ -167,7 +173,7 @@ void Account::getAccountData() {
         return;
     }
     QStringList fields;
-    switch (SheetFiles::load(path, &fields, &error)) {
+    switch (SheetFiles::load(path, SheetLimits::Sheet::Account, &fields, &error)) {
     case SheetFiles::Load::Missing:
         return;
     case SheetFiles::Load::Failed:
@@ -179,12 +185,12 @@ void Account::getAccountData() {
         break;
     }
     for (int k = 0; k < 28; ++k)
-        m_fields[size_t(k)]->setText(Convert::field(fields, k + 1));
+        SheetCells::setText(m_fields[size_t(k)], Convert::field(fields, k + 1));
     m_loadedNotes = Convert::field(fields, 29);
-    m_notes->setPlainText(m_loadedNotes);
+    m_notes->loadText(m_loadedNotes);
     m_loadedNotesShown = m_notes->toPlainText();
     for (int j = 0; j < 29; ++j)
-        m_labels[size_t(j)]->setText(Convert::field(fields, j + 30));
+        SheetCells::setText(m_labels[size_t(j)], Convert::field(fields, j + 30));
 }
 
 void Account::saveAccountData() {

@@ -4,6 +4,7 @@
 
 #include <array>
 
+class NotesArea;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,7 +17,7 @@ public:
     Account();
 
     QPushButton* Screenshot() const { return m_screenshot; }
-    QTextEdit* TextArea1() const { return m_notes; }
+    QTextEdit* TextArea1() const;
     // Data fields 0 to 27 and labels 0 to 28; nullptr for any other number.
     QLineEdit* TextField1(int index) const;
     QLineEdit* ParameterCell(int index) const;
@@ -40,7 +41,7 @@ private:
 
     std::array<QLineEdit*, 29> m_labels{};
     std::array<QLineEdit*, 28> m_fields{};
-    QTextEdit* m_notes = nullptr;
+    NotesArea* m_notes = nullptr;
     QLabel* m_warning = nullptr;
     QPushButton* m_screenshot = nullptr;
     bool m_keepFile = false; // the file could not be read: never overwrite it

@@ -149,7 +149,7 @@ void LedgerSheet::readLedger() {
     if (!path.isEmpty()) {
         QStringList fields;
         QString error;
-        switch (SheetFiles::load(path, &fields, &error)) {
+        switch (SheetFiles::load(path, SheetLimits::Sheet::Ledger, &fields, &error)) {
         case SheetFiles::Load::Loaded:
             for (int n = 1; n <= Amounts; ++n)
                 SheetCells::setText(m_normal[size_t(n)], Convert::field(fields, n));

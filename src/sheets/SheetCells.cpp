@@ -1,11 +1,14 @@
 #include "sheets/SheetCells.h"
 
 #include "platform/FieldStyle.h"
+#include "platform/MsgBox.h"
 #include "platform/Widgets.h"
+#include "sheets/SheetLimits.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -168,16 +171,91 @@ void TotalCell::paintEvent(QPaintEvent* event) {
     painter.setPen(palette().color(QPalette::Text));
     painter.drawText(QPoint(line.x() - (width - line.width()) / 2, line.y() + metrics.ascent()), shown);
 }
+
+// Labels and fields: the line edit's maximum length cuts what typing, pasting and dropping bring
+// to the characters allowed, and this check refuses an edit beyond the bytes allowed (only a text
+// read longer than the limit can reach them: within the limit every character fits in 3 bytes).
+class FieldLimit : public QValidator {
+public:
+    explicit FieldLimit(QLineEdit* field) : QValidator(field), m_field(field) {
+        field->setMaxLength(int(SheetLimits::FieldChars));
+        connect(field, &QLineEdit::inputRejected, this, [this] { tellTooLongLater(this, &m_pending, TooLong::Field); });
+    }
+
+    // The field's own, which the line edit hands out as const.
+    static FieldLimit* of(const QLineEdit* field) {
+        return dynamic_cast<FieldLimit*>(const_cast<QValidator*>(field->validator()));
+    }
+
+    // The field's text comes from a file: it stays whole, and edits may bring the field back to it.
+    void keepWhole(const QString& text) {
+        m_bytes = std::max(m_bytes, SheetLimits::allowedBytes(text, SheetLimits::FieldChars));
+        if (text.size() > m_field->maxLength())
+            m_field->setMaxLength(int(text.size()));
+    }
+    qint64 bytes() const { return m_bytes; }
+
+    State validate(QString& input, int&) const override {
+        return 3 * qint64(input.size()) <= m_bytes || SheetLimits::utf8Bytes(input) <= m_bytes ? Acceptable : Invalid;
+    }
+
+private:
+    QLineEdit* m_field;
+    qint64 m_bytes = 3 * SheetLimits::FieldChars;
+    bool m_pending = false;
+};
+
+QString grouped(qsizetype number) { return QLocale(QLocale::English).toString(qlonglong(number)); }
 } // namespace
 
 void setText(QLineEdit* cell, const QString& text) {
     if (cell->text() == text)
         return;
+    if (FieldLimit* limit = FieldLimit::of(cell))
+        limit->keepWhole(text);
     // Amount cells keep the line edit's default limit until a text near it arrives: lifting it
     // costs a text layout per cell, and typing adds at most six digits to what a cell holds.
-    if (text.size() > cell->maxLength() - 6)
+    else if (text.size() > cell->maxLength() - 6)
         Widgets::allowAnyLength(cell);
     cell->setText(text);
+}
+
+void limitEdits(QLineEdit* field) { field->setValidator(new FieldLimit(field)); }
+
+bool putText(QLineEdit* field, const QString& text) {
+    QString fitted = text;
+    if (const FieldLimit* limit = FieldLimit::of(field))
+        fitted = SheetLimits::cutToFit(text, field->maxLength(), limit->bytes());
+    field->setText(fitted);
+    return fitted.size() == text.size();
+}
+
+void tellTooLong(TooLong what) {
+    if (what == TooLong::Labels) {
+        MsgBox::message(QStringLiteral("Some labels were too long for this sheet and were cut."),
+                        QStringLiteral("A label takes at most %1 characters.").arg(grouped(SheetLimits::FieldChars)));
+        return;
+    }
+    const bool notes = what == TooLong::Notes;
+    MsgBox::message(notes ? QStringLiteral("The text is too long for the notes.")
+                          : QStringLiteral("The text is too long for this field."),
+                    QStringLiteral("%1 at most %2 characters; what did not fit was left out. A longer text read from "
+                                   "the file is kept, but cannot grow.")
+                        .arg(notes ? QStringLiteral("The notes take") : QStringLiteral("A label or field takes"),
+                             grouped(notes ? SheetLimits::NotesChars : SheetLimits::FieldChars)));
+}
+
+void tellTooLongLater(QObject* context, bool* pending, TooLong what) {
+    if (*pending)
+        return;
+    *pending = true;
+    QMetaObject::invokeMethod(
+        context,
+        [pending, what] {
+            *pending = false;
+            tellTooLong(what);
+        },
+        Qt::QueuedConnection);
 }
 
 void styleAsLabelCell(QLineEdit* cell) {
@@ -191,8 +269,10 @@ void styleAsLabelCell(QLineEdit* cell) {
 QLineEdit* newCell(QWidget* parent, CellKind kind, std::vector<QLineEdit*>& set) {
     const bool total = kind == CellKind::MonthTotal || kind == CellKind::AnnualTotal;
     QLineEdit* cell = total ? new TotalCell(parent) : new QLineEdit(parent);
-    if (kind != CellKind::Amount)
+    if (total)
         Widgets::allowAnyLength(cell);
+    else if (kind == CellKind::RowLabel)
+        limitEdits(cell);
     // A sheet shows hundreds of fields: their frames come from a cache, with the same look.
     FieldStyle::applyTo(cell);
     switch (kind) {

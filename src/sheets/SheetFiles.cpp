@@ -51,7 +51,7 @@ QString accountFolder(const QString& kindFolder, QString* error) {
     return Folders::ensureFolders(Folders::prefsFolder(), chain, error, Folders::Access::OwnerOnly);
 }
 
-Load load(const QString& path, QStringList* fields, QString* error) {
+Load load(const QString& path, SheetLimits::Sheet sheet, QStringList* fields, QString* error) {
     QByteArray bytes;
     switch (SafeFile::read(path, &bytes, error, MaxFileBytes)) {
     case SafeFile::ReadResult::Missing:
@@ -68,6 +68,14 @@ Load load(const QString& path, QStringList* fields, QString* error) {
         return Load::Failed;
     }
     *fields = std::move(*parsed);
+    if (const qint64 most = SheetLimits::mostSaved(sheet, *fields); most > MaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("It is too large for this sheet: with room for its texts to grow to their "
+                                    "limits, it would take %1 bytes, more than the %2 bytes that a data file may hold.")
+                         .arg(most)
+                         .arg(MaxFileBytes);
+        return Load::Failed;
+    }
     return Load::Loaded;
 }
 

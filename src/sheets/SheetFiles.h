@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "sheets/SheetLimits.h"
+
 #include <optional>
 
 class QWidget;
@@ -36,15 +38,18 @@ bool usableFileName(const QString& name);
 // missing. Empty, with the reason in *error, when a folder cannot be created.
 QString accountFolder(const QString& kindFolder, QString* error);
 
-// The most that a sheet file may hold: a full ledger is a few kilobytes, and this leaves room for
-// long labels and notes. A sheet whose contents would exceed it is not saved, so that every file
+// The most that a sheet file may hold, 4.5 MiB: a full ledger is a few kilobytes. A file of up to
+// 4 MiB is always read, and written back after any edit its sheet accepts: its texts may grow to
+// their limits (SheetLimits), which takes at most 471,058 bytes more. A file read is also one that
+// can be written back; a sheet whose contents would exceed this is not saved, so that every file
 // written can be read again.
-inline constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
+inline constexpr qint64 MaxFileBytes = 4718592;
 
-// Reading and writing one sheet file. Failed: the file exists but cannot be read, or holds no
-// UTF-8 text.
+// Reading and writing one sheet file. Failed: the file exists but cannot be read, holds no UTF-8
+// text, or holds more than its sheet could write back after the edits it accepts
+// (SheetLimits::mostSaved).
 enum class Load { Loaded, Missing, Failed };
-Load load(const QString& path, QStringList* fields, QString* error);
+Load load(const QString& path, SheetLimits::Sheet sheet, QStringList* fields, QString* error);
 bool save(const QString& path, const QStringList& fields, bool tabAfterLast, QString* error);
 
 // Tells the user that an existing data file cannot be read, and that its sheet is read-only and

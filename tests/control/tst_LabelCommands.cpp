@@ -5,6 +5,7 @@
 #include "control/ManageAccounts.h"
 #include "core/Globals.h"
 #include "platform/Menus.h"
+#include "platform/MsgBox.h"
 #include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"
 
@@ -249,6 +250,78 @@ private slots:
         QCOMPARE(labelsOf(expense), rowLabels(QStringLiteral("Repairs")));
         QVERIFY(choose(clickSheet(true, 4), PasteIncome));
         QCOMPARE(labelsOf(income), rowLabels(QStringLiteral("Rent")));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A label that its file gave longer than the 1,000 characters a label takes is cut to them
+    // where it is pasted, and the user is told; a label of 1,000 is pasted whole, without a word.
+    // A label that its own file gave longer takes as many characters, within as many bytes.
+    void longLabelsAreCutWhenPasted_data() {
+        QTest::addColumn<bool>("account"); // else Income
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<QString>("before"); // the label pasted over, as its file gave it
+        QTest::addColumn<QString>("pasted");
+        const QString l1000 = u'X' + QString(999, u'l');
+        QTest::newRow("Account Info, 1000") << true << l1000 << QString() << l1000;
+        QTest::newRow("Account Info, 1001") << true << l1000 + u'l' << QString() << l1000;
+        QTest::newRow("Income, 1000") << false << l1000 << QString() << l1000;
+        QTest::newRow("Income, 1001") << false << l1000 + u'l' << QString() << l1000;
+        QTest::newRow("Income, over a label read at 1500")
+            << false << QString(1600, u'e') << QString(1500, u'b') << QString(1500, u'e');
+        QTest::newRow("Income, 3-byte characters over a label read at 1500")
+            << false << QString(1500, u'\u20AC') << QString(1500, u'b') << QString(1000, u'\u20AC');
+    }
+    void longLabelsAreCutWhenPasted() {
+        QFETCH(bool, account);
+        QFETCH(QString, copied);
+        QFETCH(QString, before);
+        QFETCH(QString, pasted);
+        TestEnv env;
+        getPrefs();
+        const QString folder = env.prefsFolder() + QStringLiteral("/Domivo/%1/");
+        const auto writeLedger = [&folder](int year, const QString& label) {
+            QStringList fields(325);
+            fields[288 + 4] = label;
+            TestFiles::writeAll(folder.arg(1) + QStringLiteral("Income/") + YearLabel(year),
+                                TestFiles::scramble(fields.join(u'\t').toUtf8()));
+        };
+        const bool cut = pasted != copied;
+        QLineEdit* pastedInto = nullptr;
+        if (account) {
+            QStringList fields(29, QString());
+            for (int i = 0; i <= 28; ++i)
+                fields << (i == 5 ? copied : QString::fromUtf8(Account::DefaultLabels[size_t(i)]));
+            TestFiles::writeAll(folder.arg(1) + QStringLiteral("Account"), TestFiles::accountBytes(fields));
+            Account* first = clickAccount();
+            QCOMPARE(first->ParameterCell(5)->text(), copied);
+            QVERIFY(choose(first, QStringLiteral("ParameterLabelsCopyAccountLabels")));
+            QVERIFY(switchAccount(1, QStringLiteral("2")));
+            Account* second = clickAccount();
+            if (cut)
+                MsgBox::setNextAnswer(MsgBox::Button::Ok);
+            QVERIFY(choose(second, QStringLiteral("ParameterLabelsPasteAccountLabels")));
+            pastedInto = second->ParameterCell(5);
+        } else {
+            writeLedger(1, copied);
+            writeLedger(3, before);
+            LedgerSheet* year1 = clickSheet(true, 1);
+            QCOMPARE(year1->ParameterCell(5)->text(), copied);
+            QVERIFY(choose(year1, CopyIncome));
+            LedgerSheet* year3 = clickSheet(true, 3);
+            if (cut)
+                MsgBox::setNextAnswer(MsgBox::Button::Ok);
+            QVERIFY(choose(year3, PasteIncome));
+            pastedInto = year3->ParameterCell(5);
+        }
+        QCOMPARE(pastedInto->displayText(), pasted);
+        if (cut) {
+            QCOMPARE(MsgBox::shown().size(), 1);
+            QCOMPARE(MsgBox::shown().at(0).text,
+                     QStringLiteral("Some labels were too long for this sheet and were cut."));
+            QCOMPARE(MsgBox::shown().at(0).detail, QStringLiteral("A label takes at most 1,000 characters."));
+        } else {
+            QVERIFY(MsgBox::shown().isEmpty());
+        }
         QCOMPARE(env.finish(), QString());
     }
 };

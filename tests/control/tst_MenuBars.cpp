@@ -428,7 +428,9 @@ private slots:
         for (const auto& file : saved) {
             QStringList fields;
             QString error;
-            QCOMPARE(SheetFiles::load(file.path, &fields, &error), SheetFiles::Load::Loaded);
+            const auto sheet = file.path.endsWith(QStringLiteral("/Account")) ? SheetLimits::Sheet::Account
+                                                                              : SheetLimits::Sheet::Ledger;
+            QCOMPARE(SheetFiles::load(file.path, sheet, &fields, &error), SheetFiles::Load::Loaded);
             QVERIFY2(fields.contains(file.label), qPrintable(file.path));
         }
         QCOMPARE(env.finish(), QString());

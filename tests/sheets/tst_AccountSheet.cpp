@@ -69,13 +69,7 @@ const QStringList defaultLabels = {"Investor #1:",
 QString accountFolder(const TestEnv& env) { return env.prefsFolder() + QStringLiteral("/Domivo/1"); }
 QString accountFile(const TestEnv& env) { return accountFolder(env) + QStringLiteral("/Account"); }
 
-// The file's bytes for the given fields: every field followed by a TAB, then scrambled.
-QByteArray accountBytes(const QStringList& fields) {
-    QByteArray plain;
-    for (const QString& f : fields)
-        plain += f.toUtf8() + '\t';
-    return TestFiles::scramble(plain);
-}
+using TestFiles::accountBytes;
 
 // 28 data fields, the notes and 29 labels, each text distinct so that a shift shows.
 QStringList distinctFields() {
@@ -303,9 +297,9 @@ private slots:
 
     // ---- Files ----
 
-    // Labels, data fields and the notes keep texts of any length: a file's 100,000 characters come
-    // back whole, what is pasted and typed past a line edit's default 32,767 characters is kept,
-    // and closing the sheet writes it all.
+    // Labels, data fields and the notes keep the texts of any length that a file brings: its 100,000
+    // characters come back whole, a field that holds them takes pastes and keystrokes past a line
+    // edit's default 32,767 characters, up to their length, and closing the sheet writes it all.
     void longTexts() {
         TestEnv env;
         AccountNum = 1;
@@ -323,14 +317,14 @@ private slots:
 
         const QString pasted = text.left(40000);
         QApplication::clipboard()->setText(pasted);
-        for (QLineEdit* field : {sheet->TextField1(5), sheet->ParameterCell(20)}) {
+        for (QLineEdit* field : {sheet->TextField1(0), sheet->ParameterCell(10)}) {
             field->setFocus();
             QTest::keySequence(field, QKeySequence::SelectAll);
             QTest::keySequence(field, QKeySequence::Paste);
             QTest::keyClick(field, Qt::Key_Z);
         }
-        fields[5] = pasted + u'z';
-        fields[29 + 20] = pasted + u'z';
+        fields[0] = pasted + u'z';
+        fields[29 + 10] = pasted + u'z';
         closeSheet(sheet);
         QCOMPARE(TestFiles::readAll(accountFile(env)), accountBytes(fields));
         QCOMPARE(env.finish(), QString());
@@ -377,6 +371,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(sheet));
         notes->setFocus();
         QTest::keyClick(notes, Qt::Key_End, Qt::ControlModifier);
+        // Read longer than the notes take, they cannot grow: a character goes first.
+        QTest::keyClick(notes, Qt::Key_Backspace);
         QTest::keyClick(notes, Qt::Key_Exclam);
         notes->viewport()->repaint();
         const qint64 elapsed = threadCpuMs() - start;
@@ -403,7 +399,7 @@ private slots:
         }
 
         closeSheet(sheet);
-        fields[28] = note + u'!';
+        fields[28] = note.chopped(1) + u'!';
         QCOMPARE(TestFiles::readAll(accountFile(env)), accountBytes(fields));
         QCOMPARE(env.finish(), QString());
     }
@@ -431,7 +427,7 @@ private slots:
         };
         QVERIFY(linesEndAtWords());
 
-        QApplication::clipboard()->setText(QString(200000, u'k'));
+        QApplication::clipboard()->setText(QString(90000, u'k'));
         const qint64 start = threadCpuMs();
         QTest::keySequence(notes, QKeySequence::Paste);
         QTest::keyClick(notes, Qt::Key_Exclam);
@@ -707,35 +703,60 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
-    // A sheet file is written up to the size that is read again, and not beyond: the old file
-    // stays. (Through the files, not the window: the notes area lays out megabytes slowly.)
+    // A sheet file is written up to 4,718,592 bytes and not beyond: the old file stays. A file is read
+    // up to that size when its sheet could write it back after any edit it accepts: the 57 one-line
+    // texts here, read at 3,000 characters, are past their limit and cannot grow; one of 2,999
+    // characters could grow to 3,000 bytes, one byte too many. (Through the files, not the window:
+    // the notes area lays out megabytes slowly.)
     void largestFile_data() {
-        QTest::addColumn<int>("overBy");
-        QTest::newRow("at the limit") << 0;
-        QTest::newRow("one byte over") << 1;
+        QTest::addColumn<qsizetype>("shortBy"); // one text this much shorter than 3,000, the notes longer
+        QTest::addColumn<qsizetype>("overBy");  // the notes this much longer still
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("4718592 bytes, no room to grow") << qsizetype(0) << qsizetype(0) << true << true << QString();
+        QTest::newRow("4718592 bytes, one byte of room too many")
+            << qsizetype(1) << qsizetype(0) << true << false
+            << QStringLiteral("It is too large for this sheet: with room for its texts to grow to their limits, it "
+                              "would take 4718593 bytes, more than the 4718592 bytes that a data file may hold.");
+        QTest::newRow("4718593 bytes") << qsizetype(0) << qsizetype(1) << false << false
+                                       << QStringLiteral("The sheet holds 4718593 bytes, more than the 4718592 bytes "
+                                                         "that a data file may hold.");
     }
     void largestFile() {
-        QFETCH(int, overBy);
+        QFETCH(qsizetype, shortBy);
+        QFETCH(qsizetype, overBy);
+        QFETCH(bool, written);
+        QFETCH(bool, read);
+        QFETCH(QString, error);
         TestEnv env;
         const QString path = env.prefsFolder() + QStringLiteral("/Account");
         const QByteArray old = accountBytes(distinctFields());
         TestFiles::writeAll(path, old);
-        QStringList fields = distinctFields();
-        fields[28].clear();
-        fields[28] = QString(qsizetype(SheetFiles::MaxFileBytes) - accountBytes(fields).size() + overBy, u'n');
-        QString error;
-        const bool saved = SheetFiles::save(path, fields, true, &error);
-        QCOMPARE(saved, overBy == 0);
-        QStringList loaded;
-        QCOMPARE(SheetFiles::load(path, &loaded, &error), SheetFiles::Load::Loaded);
-        if (saved) {
-            QCOMPARE(TestFiles::readAll(path).size(), SheetFiles::MaxFileBytes);
-            QCOMPARE(loaded.mid(0, 58), fields);
-        } else {
-            QCOMPARE(error, QStringLiteral("The sheet holds 4194305 bytes, more than the 4194304 bytes that a data "
-                                           "file may hold."));
+        QStringList fields(58, QString(3000, u'x'));
+        fields[7] = QString(3000 - shortBy, u'x');
+        fields[28] = QString(4718592 - 57 * 3000 - 58 + shortBy + overBy, u'n');
+        QString failure;
+        QCOMPARE(SheetFiles::save(path, fields, true, &failure), written);
+        if (!written) {
+            QCOMPARE(failure, error);
             QCOMPARE(TestFiles::readAll(path), old);
+            // Nor is such a file read.
+            TestFiles::writeAll(path, SheetFiles::serialize(fields, true));
+            QStringList loaded;
+            QCOMPARE(SheetFiles::load(path, SheetLimits::Sheet::Account, &loaded, &failure), SheetFiles::Load::Failed);
+            QCOMPARE(failure, QStringLiteral("It is larger than the 4718592 bytes that are read of such a file."));
+            QCOMPARE(env.finish(), QString());
+            return;
         }
+        QCOMPARE(TestFiles::readAll(path).size(), 4718592);
+        QStringList loaded;
+        QCOMPARE(SheetFiles::load(path, SheetLimits::Sheet::Account, &loaded, &failure),
+                 read ? SheetFiles::Load::Loaded : SheetFiles::Load::Failed);
+        if (read)
+            QCOMPARE(loaded.mid(0, 58), fields);
+        else
+            QCOMPARE(failure, error);
         QCOMPARE(env.finish(), QString());
     }
 

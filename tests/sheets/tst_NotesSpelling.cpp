@@ -56,6 +56,14 @@ QStringList leadingEntries(const QMenu* menu) {
     return out;
 }
 
+// The menu's entry of that text, or none.
+QAction* entry(const QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
 QTextEdit* openNotes() {
     AccountNum = 1;
     Account* sheet = AccountInstance();
@@ -184,11 +192,7 @@ private slots:
             return;
         }
         QVERIFY2(leading.contains(suggestion), qPrintable(leading.join(u',')));
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == suggestion)
-                chosen = action;
-        chosen->trigger();
+        entry(menu, suggestion)->trigger();
         menu->close();
         QCOMPARE(notes->toPlainText(), result);
         QVERIFY(!markedWords(notes).contains(suggestion));
@@ -206,10 +210,7 @@ private slots:
         QTest::keyClicks(notes, QStringLiteral("Teh quick"));
         QMenu* menu = rightClick(notes, 1);
         QVERIFY(menu);
-        QAction* the = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == QStringLiteral("The"))
-                the = action;
+        QAction* the = entry(menu, QStringLiteral("The"));
         QVERIFY(the);
         QTextCursor inside(notes->document());
         inside.setPosition(1);
@@ -217,6 +218,42 @@ private slots:
         the->trigger();
         menu->close();
         QCOMPARE(notes->toPlainText(), QStringLiteral("Txeh quick"));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A suggestion longer than its word replaces it only while the notes stay within their 100,000
+    // characters; otherwise the word stays and the user is told.
+    void suggestionWithinTheNotesLimit_data() {
+        QTest::addColumn<int>("length"); // of the notes before
+        QTest::newRow("99999") << 99999;
+        QTest::newRow("100000") << 100000;
+    }
+    void suggestionWithinTheNotesLimit() {
+        QFETCH(int, length);
+        TestEnv env;
+        QString note = QStringLiteral("Teh quick brwn fox ") + QStringLiteral("the rent is due ").repeated(6250);
+        note.truncate(length);
+        QStringList fields = QStringList(28, QString()) << note;
+        for (const char* label : Account::DefaultLabels)
+            fields << QString::fromUtf8(label);
+        TestFiles::writeAll(env.prefsFolder() + QStringLiteral("/Domivo/1/Account"), TestFiles::accountBytes(fields));
+        QTextEdit* notes = openNotes();
+        QVERIFY(QTest::qWaitForWindowExposed(notes->window()));
+        QCOMPARE(notes->toPlainText(), note);
+        QMenu* menu = rightClick(notes, 12);
+        QVERIFY(menu);
+        QAction* brown = entry(menu, QStringLiteral("brown"));
+        QVERIFY(brown);
+        const bool fits = length < 100000;
+        if (!fits)
+            MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        brown->trigger();
+        menu->close();
+        QCOMPARE(notes->toPlainText(), fits ? QString(note).replace(10, 4, QStringLiteral("brown")) : note);
+        QCoreApplication::processEvents();
+        QCOMPARE(MsgBox::shown().size(), fits ? 0 : 1);
+        if (!fits)
+            QCOMPARE(MsgBox::shown().at(0).text, QStringLiteral("The text is too long for the notes."));
         QCOMPARE(env.finish(), QString());
     }
 

@@ -219,6 +219,13 @@ QByteArray scramble(const QByteArray& plain) {
         c = char(static_cast<unsigned char>(c) ^ Settings::ScrambleByte);
     return out;
 }
+
+QByteArray accountBytes(const QStringList& fields) {
+    QByteArray plain;
+    for (const QString& f : fields)
+        plain += f.toUtf8() + '\t';
+    return scramble(plain);
+}
 } // namespace TestFiles
 
 FileSizeLimit::FileSizeLimit(unsigned long long bytes) {

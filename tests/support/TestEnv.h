@@ -37,6 +37,8 @@ namespace TestFiles {
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& data);
 QByteArray scramble(const QByteArray& plain);
+// The bytes of an Account Info file holding these fields: each one followed by a TAB, scrambled.
+QByteArray accountBytes(const QStringList& fields);
 // The permission bits of a path (not following a link), or -1 when there is nothing.
 int modeOf(const QString& path);
 // Every file and folder below a folder (links not followed) by its name's bytes relative to it
