@@ -31,19 +31,7 @@ QRect inContent(CP* cp, QWidget* control) {
 }
 
 // Keys pressed on the X server, as a user types them, into the window that has its focus.
-bool pressKeys(const QStringList& keys) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
-    return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-// Gives the window the X server's keyboard focus (there is no window manager to do it).
-bool focusWindow(QWidget* window) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"),
-               {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId())});
-    return tool.waitForFinished(5000) && tool.exitCode() == 0 && QTest::qWaitForWindowActive(window);
-}
+bool pressKeys(const QStringList& keys) { return runXdotool(QStringList{QStringLiteral("key")} + keys); }
 
 int checkedButtons(CP* cp) {
     int n = 0;
@@ -174,7 +162,7 @@ private slots:
         setYears({"2026", "2027", "2028", "2029", "2030"});
         CP* cp = CPInstance();
         QVERIFY(QTest::qWaitForWindowExposed(cp));
-        QVERIFY(focusWindow(cp));
+        QVERIFY(focusOnX(cp));
         QTRY_COMPARE(QApplication::focusWidget(), cp->RB1());
 
         int at = 1;
@@ -205,7 +193,7 @@ private slots:
         CP* cp = CPInstance();
         QVERIFY(QTest::qWaitForWindowExposed(cp));
         for (int k = 1; k <= 3; ++k) {
-            QVERIFY(focusWindow(cp));
+            QVERIFY(focusOnX(cp));
             cp->RB(k)->setFocus(Qt::OtherFocusReason);
             QTRY_COMPARE(QApplication::focusWidget(), cp->RB(k));
             QVERIFY(pressKeys({QStringLiteral("Tab"), QStringLiteral("space")}));

@@ -88,29 +88,16 @@ QString textOf(QWidget* field) {
     return static_cast<QTextEdit*>(field)->toPlainText();
 }
 
-// Runs xdotool, which makes the X server send real key events to the window with its focus.
-bool xdotool(const QStringList& args) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
-    return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-// Gives the sheet the X server's keyboard focus (there is no window manager to do it).
-bool focusSheet(AppWindow* sheet) {
-    return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(sheet->winId())}) &&
-           QTest::qWaitForWindowActive(sheet);
-}
-
 // The field takes the focus, gets keys pressed on the X server, and is left with Tab: once the
 // focus has moved on, every key before the Tab has been handled. False when a step failed.
 bool pressKeysIn(QWidget* field, const QStringList& keys, const QString& typed) {
     field->setFocus();
     if (!QTest::qWaitFor([field] { return field->hasFocus(); }))
         return false;
-    if (!keys.isEmpty() && !xdotool(QStringList{QStringLiteral("key")} + keys))
+    if (!keys.isEmpty() && !runXdotool(QStringList{QStringLiteral("key")} + keys))
         return false;
-    if (!xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), typed}) ||
-        !xdotool({QStringLiteral("key"), QStringLiteral("Tab")}))
+    if (!runXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), typed}) ||
+        !runXdotool({QStringLiteral("key"), QStringLiteral("Tab")}))
         return false;
     return QTest::qWaitFor([field] { return !field->hasFocus(); });
 }
@@ -213,7 +200,7 @@ private slots:
         MsgBox::setNextAnswer(MsgBox::Button::Ok);
         AppWindow* sheet = openSheet(ledger);
         QVERIFY(sheet);
-        QVERIFY(focusSheet(sheet));
+        QVERIFY(focusOnX(sheet));
         const QImage readOnlyLook = look(sheet);
         QVERIFY(!readOnlyLook.isNull());
 
@@ -245,7 +232,7 @@ private slots:
         QVERIFY(QFile::remove(path));
         sheet = openSheet(ledger);
         QVERIFY(sheet);
-        QVERIFY(focusSheet(sheet));
+        QVERIFY(focusOnX(sheet));
         QCOMPARE(look(sheet), readOnlyLook);
         QWidget* first = fieldKinds(sheet, ledger).first();
         QVERIFY(pressKeysIn(first, {}, QStringLiteral("12")));

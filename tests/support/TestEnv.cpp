@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPalette>
+#include <QProcess>
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
@@ -77,6 +78,20 @@ void FileOpener::open(const QUrl& url) {
 }
 
 void processDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+bool runXdotool(const QStringList& args) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), args);
+    const bool done = tool.waitForFinished(5000);
+    if (!done)
+        tool.kill();
+    return done && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+bool focusOnX(QWidget* window) {
+    return runXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId())}) &&
+           QTest::qWaitForWindowActive(window);
+}
 
 int selectionPixels(QTextEdit* area) {
     const QPalette palette = QApplication::palette(area);

@@ -123,9 +123,16 @@ inline constexpr uid_t Nobody = 65534;
 int exitCodeWithoutRoot(const std::function<int()>& body);
 
 class QTextEdit;
+class QWidget;
 // The pixels of a text area drawn in a selection colour of the application's palette (the
 // focused or the unfocused one), as the area paints itself now.
 int selectionPixels(QTextEdit* area);
+
+// Runs xdotool, which makes the X server send real input to the window with its focus; true when
+// it ran and succeeded.
+bool runXdotool(const QStringList& args);
+// Gives the window the X server's keyboard focus (there is no window manager to do it).
+bool focusOnX(QWidget* window);
 
 // Close all open windows and process deferred deletions.
 void closeAllWindows();
