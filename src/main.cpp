@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "core/AppIcon.h"
 #include "core/Globals.h"
+#include "platform/EndOfSession.h"
 #include "platform/InstanceLock.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     application.setWindowIcon(appIcon());
     if (!booksLocked(lock.get()))
         return 1;
+    // Until here a signal ends the program at once: nothing has been read or typed yet.
+    EndOfSession::install();
 
     CreateAppObject();
     BindAppMenuHandlers();

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRadioButton>
 #include <cstdio>
 #include <memory>
@@ -147,30 +148,65 @@ BooksLock takeBooksLock() {
     const QString folder = Folders::prefsFolder();
     if (!folder.isEmpty())
         lock.path = folder + u'/' + Settings::LockFileName;
-    lock.result = InstanceLock::take(lock.path, &lock.error);
+    lock.result = InstanceLock::take(lock.path, &lock.error, &lock.holder);
     return lock;
 }
 
+namespace {
+// Asks whether to open the books that a copy on another computer has locked; true for Open Anyway.
+bool openAnyway(const BooksLock& lock) {
+    const QString since = QLocale().toString(lock.holder.since, QLocale::ShortFormat);
+    MsgBox::Dialog dialog;
+    dialog.message = QStringLiteral("Domivo may be open on another computer.");
+    dialog.explanation =
+        (lock.holder.sameName
+             ? QStringLiteral("Since %1, your accounts have been locked by Domivo on another computer named \"%2\".")
+             : QStringLiteral("Since %1, your accounts have been locked by Domivo on the computer \"%2\"."))
+            .arg(since, lock.holder.host) +
+        QStringLiteral("\nIf Domivo is still open there, quit it there first: two copies working on the same "
+                       "accounts overwrite each other's work. If it is not (that computer stopped, was renamed, or "
+                       "these files were restored from a backup), choose Open Anyway.");
+    dialog.icon = MsgBox::Icon::Caution;
+    dialog.actionCaption = QStringLiteral("Open Anyway");
+    dialog.cancelCaption = QStringLiteral("Quit");
+    dialog.alternateVisible = false;
+    dialog.defaultButton = MsgBox::Button::Cancel;
+    return MsgBox::showDialog(dialog) == MsgBox::Button::Action;
+}
+} // namespace
+
 bool booksLocked(const BooksLock& lock) {
+    BooksLock taken = lock;
+    if (taken.result == InstanceLock::Result::Elsewhere) {
+        if (!openAnyway(taken))
+            return false;
+        taken.result = InstanceLock::takeOver(taken.path, &taken.error);
+    }
     QString text, detail;
-    switch (lock.result) {
+    switch (taken.result) {
     case InstanceLock::Result::Locked:
         return true;
     case InstanceLock::Result::Held:
+    case InstanceLock::Result::Elsewhere:
         text = QStringLiteral("Domivo is already running.");
         detail = QStringLiteral("Only one copy of Domivo at a time may work on your accounts. Use the copy that is "
                                 "open, or quit it and start Domivo again.");
         break;
     case InstanceLock::Result::Failed:
+        if (taken.path.isEmpty()) {
+            text = QStringLiteral("Domivo cannot start: the preferences folder cannot be located.");
+            detail = QStringLiteral("No home folder is set, or its name is not UTF-8 text. Domivo keeps your "
+                                    "accounts in the preferences folder, so it leaves everything as it is.");
+            break;
+        }
         text = QStringLiteral("Domivo cannot start: it cannot lock its files.");
-        detail = (lock.path.isEmpty() ? lock.error
-                                      : QStringLiteral("The lock file \"%1\" cannot be created: %2")
-                                            .arg(QDir::toNativeSeparators(lock.path), lock.error)) +
+        detail = QStringLiteral("The lock file \"%1\" cannot be created: %2")
+                     .arg(QDir::toNativeSeparators(taken.path), taken.error) +
                  QStringLiteral("\nThe lock keeps a second copy of Domivo from overwriting the work of the first.");
         break;
     }
     // Also for a start from a terminal, where the box may be out of sight.
-    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(text), qPrintable(detail));
     MsgBox::message(text, detail);
     return false;
 }

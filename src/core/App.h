@@ -38,12 +38,14 @@ public:
 // another thread while the application starts.
 struct BooksLock {
     InstanceLock::Result result = InstanceLock::Result::Failed;
-    QString path;
+    QString path; // empty when the preferences folder cannot be located
     QString error;
+    InstanceLock::Holder holder; // for a lock held on another computer
 };
 BooksLock takeBooksLock();
 // True when the lock is held; otherwise false, once the user has been told why (another copy
-// holds it, or it cannot be taken): the program then ends without touching anything.
+// holds it, or it cannot be taken): the program then ends without touching anything. A lock held
+// on another computer is the user's call: it is taken over only when they choose Open Anyway.
 bool booksLocked(const BooksLock& lock);
 void CreateAppObject();
 void BindAppMenuHandlers();

@@ -1,7 +1,11 @@
 #include "platform/InstanceLock.h"
 
+#include "platform/SafeFile.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QThread>
 #include <cerrno>
 #include <fcntl.h>
@@ -47,29 +51,59 @@ bool restrictToOwner(const QByteArray& native, QString* error) {
     return done;
 }
 
+// The holder that a lock file names lives on another computer when QLockFile cannot check its
+// process: it counts as this computer's only when its machine id (or, without one, its host
+// name) is this computer's. Such a lock is never stale to QLockFile, whatever became of its copy.
+bool heldElsewhere(const QString& path, Holder* holder) {
+    QByteArray bytes;
+    if (SafeFile::read(path, &bytes, nullptr, 4096) != SafeFile::ReadResult::Ok)
+        return false;
+    // The process number, the program, the host name, the machine id and the boot id, a line each.
+    const QList<QByteArray> lines = bytes.split('\n');
+    const QString host = QString::fromUtf8(lines.value(2));
+    const QByteArray machine = lines.value(3);
+    const QByteArray ours = QSysInfo::machineUniqueId();
+    const bool sameName = host.isEmpty() || host == QSysInfo::machineHostName();
+    const bool sameMachine = machine.isEmpty() || ours.isEmpty() ? sameName : machine == ours;
+    if (sameMachine)
+        return false;
+    if (holder)
+        *holder = {host, sameName, QFileInfo(path).lastModified()};
+    return true;
+}
+
+// Takes the lock into `held` and makes its file the user's alone.
+Result keep(std::unique_ptr<QLockFile> lock, const QByteArray& native, QString* error) {
+    if (!restrictToOwner(native, error)) {
+        lock->unlock();
+        return Result::Failed;
+    }
+    held = std::move(lock);
+    return Result::Locked;
+}
+
+std::unique_ptr<QLockFile> lockFor(const QString& path) {
+    auto lock = std::make_unique<QLockFile>(path);
+    // A copy may run for days: only a holder that is gone makes the lock stale, never its age.
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
 } // namespace
 
-Result take(const QString& path, QString* error) {
+Result take(const QString& path, QString* error, Holder* holder) {
     if (path.isEmpty()) {
         if (error)
             *error = QStringLiteral("The preferences folder cannot be located.");
         return Result::Failed;
     }
     const QByteArray native = QFile::encodeName(path);
-    auto lock = std::make_unique<QLockFile>(path);
-    // A copy may run for days: only a holder that is gone makes the lock stale, never its age.
-    lock->setStaleLockTime(0);
+    std::unique_ptr<QLockFile> lock = lockFor(path);
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!usableOrMissing(native, error))
             return Result::Failed;
-        if (lock->tryLock(0)) {
-            if (!restrictToOwner(native, error)) {
-                lock->unlock();
-                return Result::Failed;
-            }
-            held = std::move(lock);
-            return Result::Locked;
-        }
+        if (lock->tryLock(0))
+            return keep(std::move(lock), native, error);
         if (lock->error() != QLockFile::LockFailedError) {
             if (error)
                 *error = reasonOf(lock->error());
@@ -77,7 +111,7 @@ Result take(const QString& path, QString* error) {
         }
         // QLockFile has taken over a lock whose holder is gone; one that names its holder is live.
         if (lock->getLockInfo(nullptr, nullptr, nullptr))
-            return Result::Held;
+            return heldElsewhere(path, holder) ? Result::Elsewhere : Result::Held;
         // Nothing names a holder: the file went away meanwhile, or it is empty or damaged (cut
         // short by a power failure while it was written). A copy starting at this moment writes
         // its details at once, so look again after a pause; a file still without them is removed,
@@ -89,6 +123,23 @@ Result take(const QString& path, QString* error) {
             QThread::msleep(100);
         else
             lock->removeStaleLockFile();
+    }
+    return Result::Held;
+}
+
+Result takeOver(const QString& path, QString* error) {
+    const QByteArray native = QFile::encodeName(path);
+    if (!usableOrMissing(native, error))
+        return Result::Failed;
+    std::unique_ptr<QLockFile> lock = lockFor(path);
+    // Removes the file unless a process of this computer holds its kernel lock.
+    lock->removeStaleLockFile();
+    if (lock->tryLock(0))
+        return keep(std::move(lock), native, error);
+    if (lock->error() != QLockFile::LockFailedError) {
+        if (error)
+            *error = reasonOf(lock->error());
+        return Result::Failed;
     }
     return Result::Held;
 }

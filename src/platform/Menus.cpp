@@ -172,6 +172,7 @@ void quitApplication() {
         QCoreApplication::exit(0);
 }
 
+bool quitting() { return isQuitting; }
 bool hasQuit() { return quitDone; }
 void resetForTests() {
     isQuitting = false;

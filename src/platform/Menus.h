@@ -54,6 +54,8 @@ bool standardEdit(const QString& itemName, QWidget* focus);
 // event loop. Asking again while quitting does nothing more.
 namespace Quit {
 void quitApplication();
+// From the start of a quit on.
+bool quitting();
 bool hasQuit();
 void resetForTests();
 } // namespace Quit

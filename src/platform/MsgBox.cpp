@@ -176,8 +176,8 @@ bool okCancel(const QString& text, Icon icon, bool cancelIsDefault, const QStrin
 
 Button showDialog(const Dialog& dialog) {
     Request request;
-    request.box = {dialog.title,           dialog.message, dialog.explanation, {Button::Action},
-                   {dialog.actionCaption}, dialog.icon,    Button::Action};
+    request.box = {dialog.title,           dialog.message, dialog.explanation,  {Button::Action},
+                   {dialog.actionCaption}, dialog.icon,    dialog.defaultButton};
     if (dialog.alternateVisible) {
         request.box.buttons << Button::Alternate;
         request.box.captions << dialog.alternateCaption;

@@ -30,6 +30,7 @@ struct Dialog {
     QString cancelCaption = QStringLiteral("Cancel");
     bool alternateVisible = true;
     bool cancelVisible = true;
+    Button defaultButton = Button::Action; // Return presses it
 };
 Button showDialog(const Dialog& dialog);
 

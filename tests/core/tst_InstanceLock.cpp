@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <QProcess>
 #include <QSysInfo>
@@ -91,15 +92,19 @@ private:
 
 QString lockPath(const TestEnv& env) { return env.prefsFolder() + QStringLiteral("/domivo.lock"); }
 
-// A lock file as QLockFile writes it, naming a process and its program.
-void writeLockFile(const QString& path, qint64 pid, const QByteArray& program) {
-    TestFiles::writeAll(path, QByteArray::number(pid) + '\n' + program + '\n' + QSysInfo::machineHostName().toUtf8() +
-                                  '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n');
+// A lock file as QLockFile writes it, naming a process, its program and its computer (this one
+// unless told otherwise).
+void writeLockFile(const QString& path, qint64 pid, const QByteArray& program,
+                   const QByteArray& host = QSysInfo::machineHostName().toUtf8(),
+                   const QByteArray& machine = QSysInfo::machineUniqueId()) {
+    TestFiles::writeAll(path, QByteArray::number(pid) + '\n' + program + '\n' + host + '\n' + machine + '\n' +
+                                  QSysInfo::bootUniqueId() + '\n');
 }
 
 } // namespace
 Q_DECLARE_METATYPE(Found)
 Q_DECLARE_METATYPE(InstanceLock::Result)
+Q_DECLARE_METATYPE(MsgBox::Button)
 
 // One copy at a time on the books: the lock of a live copy holds, and nothing else ever keeps
 // the next start from taking it.
@@ -228,6 +233,86 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
+    // A lock that names another computer: no process there can be checked from here, so it is
+    // neither taken over silently (a home shared between computers) nor a wall (a crash there, a
+    // renamed computer, a home restored from a backup). The user is asked; Quit is the default.
+    void heldOnAnotherComputer_data() {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<QByteArray>("machine");
+        QTest::addColumn<InstanceLock::Result>("result");
+        QTest::addColumn<QString>("where");
+        using R = InstanceLock::Result;
+        const QByteArray thisHost = QSysInfo::machineHostName().toUtf8();
+        const QByteArray thisMachine = QSysInfo::machineUniqueId();
+        QVERIFY(!thisMachine.isEmpty());
+        QTest::newRow("another computer") << QByteArray("ledger-pc") << QByteArray("0123456789abcdef0123456789abcdef")
+                                          << R::Elsewhere << "on the computer \"ledger-pc\"";
+        QTest::newRow("another computer without a machine id")
+            << QByteArray("ledger-pc") << QByteArray() << R::Elsewhere << "on the computer \"ledger-pc\"";
+        QTest::newRow("this computer's name, another machine id")
+            << thisHost << QByteArray("0123456789abcdef0123456789abcdef") << R::Elsewhere
+            << QStringLiteral("on another computer named \"%1\"").arg(QString::fromUtf8(thisHost));
+        // This computer under its old name: its copy is gone, so the lock is taken over.
+        QTest::newRow("this computer, renamed") << QByteArray("old-name") << thisMachine << R::Locked << QString();
+    }
+    void heldOnAnotherComputer() {
+        QFETCH(QByteArray, host);
+        QFETCH(QByteArray, machine);
+        QFETCH(InstanceLock::Result, result);
+        QFETCH(QString, where);
+        TestEnv env;
+        const QString path = lockPath(env);
+        // A process number that is free here, as it would be on this computer after a crash.
+        writeLockFile(path, 999999, "domivo", host, machine);
+        const QDateTime since(QDate(2026, 3, 14), QTime(9, 26));
+        const timeval times[2] = {{since.toSecsSinceEpoch(), 0}, {since.toSecsSinceEpoch(), 0}};
+        QCOMPARE(::utimes(QFile::encodeName(path).constData(), times), 0);
+        const QByteArray before = TestFiles::readAll(path);
+
+        QString reason;
+        InstanceLock::Holder holder;
+        QCOMPARE(InstanceLock::take(path, &reason, &holder), result);
+        QCOMPARE(reason, QString());
+        if (result == InstanceLock::Result::Locked) {
+            QVERIFY(TestFiles::readAll(path).startsWith(QByteArray::number(::getpid()) + '\n'));
+            InstanceLock::release();
+            QCOMPARE(env.finish(), QString());
+            return;
+        }
+        QCOMPARE(holder.host, QString::fromUtf8(host));
+        QCOMPARE(holder.since, since);
+        QCOMPARE(TestFiles::readAll(path), before);
+
+        // The question, as the start-up asks it: Quit leaves the lock as it was.
+        const BooksLock lock{result, path, reason, holder};
+        MsgBox::setNextAnswer(MsgBox::Button::Cancel);
+        QVERIFY(!booksLocked(lock));
+        QCOMPARE(MsgBox::shown().size(), 1);
+        const MsgBox::Shown box = MsgBox::shown().at(0);
+        QCOMPARE(box.text, QStringLiteral("Domivo may be open on another computer."));
+        QVERIFY2(box.detail.contains(where), qPrintable(box.detail));
+        QVERIFY2(box.detail.contains(QStringLiteral("Since ") + QLocale().toString(since, QLocale::ShortFormat)),
+                 qPrintable(box.detail));
+        QCOMPARE(box.captions, (QStringList{"Open Anyway", "Quit"}));
+        QCOMPARE(box.buttons, (QList<MsgBox::Button>{MsgBox::Button::Action, MsgBox::Button::Cancel}));
+        QCOMPARE(box.defaultButton, MsgBox::Button::Cancel);
+        QCOMPARE(TestFiles::readAll(path), before);
+
+        // Open Anyway takes the lock over: it is this copy's, and another copy now finds it held.
+        MsgBox::clearShown();
+        MsgBox::setNextAnswer(MsgBox::Button::Action);
+        QVERIFY(booksLocked(lock));
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QVERIFY(TestFiles::readAll(path).startsWith(QByteArray::number(::getpid()) + '\n'));
+        QCOMPARE(TestFiles::modeOf(path), 0600);
+        QLockFile second(path);
+        second.setStaleLockTime(0);
+        QVERIFY(!second.tryLock(0));
+        InstanceLock::release();
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(env.finish(), QString());
+    }
+
     // A folder that its owner may not write to: the lock cannot be taken, and the reason says so.
     // Root writes there all the same, so the attempt runs in a child process that has given up root.
     void folderNotWritable() {
@@ -266,6 +351,11 @@ private slots:
             << "folder" << false << "Domivo cannot start: it cannot lock its files."
             << "The lock file \"%1\" cannot be created: It is a folder, not a file.\nThe lock keeps a second copy of "
                "Domivo from overwriting the work of the first.";
+        // A home folder named in another encoding: the lock is not what is wrong.
+        QTest::newRow("no preferences folder located")
+            << "home not UTF-8" << false << "Domivo cannot start: the preferences folder cannot be located."
+            << "No home folder is set, or its name is not UTF-8 text. Domivo keeps your accounts in the preferences "
+               "folder, so it leaves everything as it is.";
     }
     void lockBooks() {
         QFETCH(QString, setup);
@@ -283,6 +373,12 @@ private slots:
         }
         if (setup == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));
+        const QByteArray home = QFile::encodeName(env.home()) + "/caf\xe9";
+        if (setup == QLatin1String("home not UTF-8")) {
+            QCOMPARE(::mkdir(home.constData(), 0700), 0);
+            qputenv("HOME", home);
+            qputenv("XDG_CONFIG_HOME", home + "/.config");
+        }
         const Umask usual(022);
         if (!locked)
             MsgBox::setNextAnswer(MsgBox::Button::Ok);
@@ -300,6 +396,8 @@ private slots:
             QCOMPARE(MsgBox::shown().at(0).detail, detail.contains(u'%') ? detail.arg(path) : detail);
             QCOMPARE(MsgBox::shown().at(0).buttons, QList<MsgBox::Button>{MsgBox::Button::Ok});
         }
+        if (setup == QLatin1String("home not UTF-8"))
+            QCOMPARE(TestFiles::rawNamesBelow(home), QList<QByteArray>());
         QCOMPARE(env.finish(), QString());
     }
 };

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -73,6 +75,18 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         m_process.setProcessEnvironment(env);
         m_process.start(executable, {});
+        return m_process.waitForStarted(StepTimeoutMs);
+    }
+
+    // Started with a home folder whose name is given as raw bytes (not necessarily UTF-8 text).
+    bool startInRawHome(const QString& executable, const QByteArray& home) {
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", home + "/.config");
+        // Without an environment of its own the process takes this one's, byte for byte.
+        m_process.start(executable, {});
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
         return m_process.waitForStarted(StepTimeoutMs);
     }
 
@@ -197,6 +211,59 @@ QMap<QString, QString> snapshot(const QString& folder) {
                              .arg(QString::fromLatin1(TestFiles::readAll(path).toHex())));
     }
     return out;
+}
+
+// Books with a stored password and a main data file that holds a comment, so that a rewrite of the
+// file shows; the Income sheet of 2016 is the second button of the Control Window.
+const QString Password = QStringLiteral("Gate2026key");
+const QByteArray HandEditedPrefs =
+    "' kept by hand\n#AccountNum 1\n#AccountTotal 2\n#Year1 2016\n#Year2 2017\n#Year3 2018\n#Year4 2019\n"
+    "#Year5 2020\n";
+const QByteArray WrittenPrefs =
+    "#AccountNum 1\n#AccountTotal 2\n#Year1 2016\n#Year2 2017\n#Year3 2018\n#Year4 2019\n#Year5 2020\n";
+
+void writeBooks(const QString& prefs) {
+    TestFiles::writeAll(prefs + QStringLiteral("/domivo.txt"), HandEditedPrefs);
+    TestFiles::writeAll(prefs + QStringLiteral("/.CRKYQRYNSH.txt"), PasswordStore::hash(Password) + '\n');
+}
+
+// Passes the password gate of a program started on such books: the Control Window, or empty.
+QString logIn(Program& program) {
+    const QString passwordWindow = program.waitForWindow(QStringLiteral("^Domivo$"));
+    if (passwordWindow.isEmpty() || !focus(passwordWindow) || !typeText(Password) ||
+        !pressKeys({QStringLiteral("Return")}))
+        return QString();
+    return program.waitForWindow(QStringLiteral("^Account 1 Control Window$"));
+}
+
+// Opens the Income sheet of 2016 from the Control Window and types the amount into February,
+// row 3 (amount cell 27); true when the sheet opened and took the keys.
+bool typeIntoIncomeSheet(Program& program, const QString& control, const QString& amount) {
+    // The button is 70 wide at left 107, top 8 of the Control Window's 39 high content area.
+    const int controlBar = geometryOf(control).height - 39;
+    if (!focus(control) || !clickAt(control, 107 + 10, controlBar + 8 + 10))
+        return false;
+    const QString sheet = program.waitForWindow(QStringLiteral("^Account 1: Income 2016$"));
+    if (sheet.isEmpty())
+        return false;
+    // Cell 27: 55 wide at left 375, 22 high at top 84 of the sheet's 663 high content area.
+    const int sheetBar = geometryOf(sheet).height - 663;
+    return focus(sheet) && clickAt(sheet, 375 + 27, sheetBar + 84 + 11) && typeText(amount);
+}
+
+// The amount field 27 of the Income file of 2016 holds, and its annual total.
+QStringList savedAmount(const QString& prefs) {
+    const QStringList fields =
+        QString::fromUtf8(TestFiles::scramble(TestFiles::readAll(prefs + QStringLiteral("/Domivo/1/Income/2016"))))
+            .split(u'\t');
+    return fields.size() == 325 ? QStringList{fields.at(26), fields.at(324)} : QStringList{};
+}
+
+// Waits for the program to end on its own: its exit code, or -1 when it did not end in time, or not normally.
+int exitCode(Program& program) {
+    if (!program.process().waitForFinished(StepTimeoutMs) || program.process().exitStatus() != QProcess::NormalExit)
+        return -1;
+    return program.process().exitCode();
 }
 
 } // namespace
@@ -355,6 +422,135 @@ private slots:
         // A copy that ends normally takes its lock with it.
         QVERIFY(!QFileInfo::exists(lock));
         QCOMPARE(TestFiles::readAll(prefs + QStringLiteral("/Domivo/1/Income/2016")), TestFiles::scramble("111\t\t0"));
+    }
+
+    // Logout, shutdown, a closed terminal and Ctrl+C end the program as File > Quit does: the open
+    // sheet saves what was typed, the main data file is written and the lock is released. A second
+    // signal during that quit changes nothing.
+    void signalsQuitAsQuitDoes_data() {
+        QTest::addColumn<QList<int>>("signalsSent");
+        QTest::newRow("SIGTERM (logout, shutdown)") << QList<int>{SIGTERM};
+        QTest::newRow("SIGHUP (terminal closed)") << QList<int>{SIGHUP};
+        QTest::newRow("SIGINT (Ctrl+C)") << QList<int>{SIGINT};
+        QTest::newRow("a second signal at once") << QList<int>{SIGTERM, SIGINT};
+    }
+    void signalsQuitAsQuitDoes() {
+        QFETCH(QList<int>, signalsSent);
+        const QString executable = qEnvironmentVariable("DOMIVO_EXECUTABLE");
+        QVERIFY(!executable.isEmpty());
+        QTemporaryDir home;
+        const QString prefs = home.path() + QStringLiteral("/.config");
+        writeBooks(prefs);
+        Program program;
+        QVERIFY2(program.start(executable, home.path()), qPrintable(program.process().errorString()));
+        const QString control = logIn(program);
+        QVERIFY2(!control.isEmpty(), qPrintable("the Control Window did not appear\n" + program.output()));
+        QVERIFY2(typeIntoIncomeSheet(program, control, QStringLiteral("1234")),
+                 qPrintable("the Income sheet did not take the amount\n" + program.output()));
+
+        for (const int number : signalsSent)
+            QCOMPARE(::kill(pid_t(program.process().processId()), number), 0);
+        const int code = exitCode(program);
+        QVERIFY2(code == 0, qPrintable(QStringLiteral("the program did not quit (%1)\n").arg(code) + program.output()));
+        QCOMPARE(savedAmount(prefs), (QStringList{"1234", "1234"}));
+        QCOMPARE(TestFiles::readAll(prefs + QStringLiteral("/domivo.txt")), WrittenPrefs);
+        QVERIFY(!QFileInfo::exists(prefs + QStringLiteral("/domivo.lock")));
+    }
+
+    // A signal while a dialog waits for the user inside a handler: the dialog is cancelled, its
+    // handler ends, and then the program quits as File > Quit does.
+    void signalWhileThePrintDialogWaits() {
+        const QString executable = qEnvironmentVariable("DOMIVO_EXECUTABLE");
+        QVERIFY(!executable.isEmpty());
+        QTemporaryDir home;
+        const QString prefs = home.path() + QStringLiteral("/.config");
+        writeBooks(prefs);
+        Program program;
+        QVERIFY2(program.start(executable, home.path()), qPrintable(program.process().errorString()));
+        const QString control = logIn(program);
+        QVERIFY2(!control.isEmpty(), qPrintable("the Control Window did not appear\n" + program.output()));
+        QVERIFY2(typeIntoIncomeSheet(program, control, QStringLiteral("1234")),
+                 qPrintable("the Income sheet did not take the amount\n" + program.output()));
+        QVERIFY(focus(control));
+        QVERIFY(pressKeys({QStringLiteral("ctrl+p")}));
+        QVERIFY2(!program.waitForWindow(QStringLiteral("^Print")).isEmpty(),
+                 qPrintable("the print dialog did not appear\n" + program.output()));
+
+        QCOMPARE(::kill(pid_t(program.process().processId()), SIGTERM), 0);
+        const int code = exitCode(program);
+        QVERIFY2(code == 0, qPrintable(QStringLiteral("the program did not quit (%1)\n").arg(code) + program.output()));
+        QCOMPARE(savedAmount(prefs), (QStringList{"1234", "1234"}));
+        QCOMPARE(TestFiles::readAll(prefs + QStringLiteral("/domivo.txt")), WrittenPrefs);
+        QVERIFY(!QFileInfo::exists(prefs + QStringLiteral("/domivo.lock")));
+    }
+
+    // A signal while the first launch asks whether to adopt the password: the question is answered
+    // as Cancel would be, so no password is stored, and the program ends with its lock released.
+    void signalAtThePasswordQuestion() {
+        const QString executable = qEnvironmentVariable("DOMIVO_EXECUTABLE");
+        QVERIFY(!executable.isEmpty());
+        QTemporaryDir home;
+        const QString prefs = home.path() + QStringLiteral("/.config");
+        Program program;
+        QVERIFY2(program.start(executable, home.path()), qPrintable(program.process().errorString()));
+        const QString passwordWindow = program.waitForWindow(QStringLiteral("^Domivo$"));
+        QVERIFY2(!passwordWindow.isEmpty(), qPrintable("the password window did not appear\n" + program.output()));
+        QVERIFY(focus(passwordWindow));
+        QVERIFY(typeText(Password));
+        QVERIFY(pressKeys({QStringLiteral("Return")}));
+        QVERIFY2(!program.waitForWindow(QString(), {passwordWindow}).isEmpty(),
+                 qPrintable("the question did not appear\n" + program.output()));
+
+        QCOMPARE(::kill(pid_t(program.process().processId()), SIGTERM), 0);
+        const int code = exitCode(program);
+        QVERIFY2(code == 0, qPrintable(QStringLiteral("the program did not quit (%1)\n").arg(code) + program.output()));
+        QCOMPARE(QDir(prefs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    // A lock that a copy on another computer holds: the program asks, and Escape (like its default
+    // button) quits without touching anything.
+    void lockFromAnotherComputerAsks() {
+        const QString executable = qEnvironmentVariable("DOMIVO_EXECUTABLE");
+        QVERIFY(!executable.isEmpty());
+        QTemporaryDir home;
+        const QString prefs = home.path() + QStringLiteral("/.config");
+        writeBooks(prefs);
+        const QString lock = prefs + QStringLiteral("/domivo.lock");
+        TestFiles::writeAll(lock, "4242\ndomivo\nledger-pc\n0123456789abcdef0123456789abcdef\nboot\n");
+        const QMap<QString, QString> books = snapshot(prefs);
+        const QByteArray held = TestFiles::readAll(lock);
+
+        Program program;
+        QVERIFY2(program.start(executable, home.path()), qPrintable(program.process().errorString()));
+        const QString question = program.waitForWindow(QString());
+        QVERIFY2(!question.isEmpty(), qPrintable("no question appeared\n" + program.output()));
+        QVERIFY(program.waitForWindow(QStringLiteral("^Domivo$")).isEmpty());
+        QCOMPARE(endByKeys(program, question, {QStringLiteral("Escape")}), 1);
+        QCOMPARE(snapshot(prefs), books);
+        QCOMPARE(TestFiles::readAll(lock), held);
+    }
+
+    // A home folder named in another encoding: the program says that it cannot locate its
+    // preferences folder (the lock is not what is wrong), ends, and makes nothing.
+    void homeNameNotUtf8() {
+        const QString executable = qEnvironmentVariable("DOMIVO_EXECUTABLE");
+        QVERIFY(!executable.isEmpty());
+        QTemporaryDir base;
+        const QByteArray home = QFile::encodeName(base.path()) + "/caf\xe9";
+        QCOMPARE(::mkdir(home.constData(), 0700), 0);
+        Program program;
+        QVERIFY2(program.startInRawHome(executable, home), qPrintable(program.process().errorString()));
+        const QString message = program.waitForWindow(QString());
+        QVERIFY2(!message.isEmpty(), qPrintable("no message appeared\n" + program.output()));
+        QCOMPARE(endByKeys(program, message, {QStringLiteral("Return")}), 1);
+        const QString output = program.output();
+        QVERIFY2(output.contains(QStringLiteral("Domivo cannot start: the preferences folder cannot be located.\n")) &&
+                     !output.contains(QStringLiteral("lock")),
+                 qPrintable(output));
+        QCOMPARE(TestFiles::rawNamesBelow(QFile::encodeName(base.path())), QList<QByteArray>{QByteArray("caf\xe9")});
+        // QTemporaryDir cannot remove a name that is not UTF-8.
+        QCOMPARE(::rmdir(home.constData()), 0);
     }
 
     // The program's windows carry its own icon: the window manager is offered the picture at

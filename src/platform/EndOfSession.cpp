@@ -1,0 +1,89 @@
+#include "platform/EndOfSession.h"
+
+#include "platform/Menus.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace EndOfSession {
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// All a signal handler may safely do: note the signal for the event loop.
+void onSignal(int) {
+    const int saved = errno;
+    const char note = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &note, 1);
+    errno = saved;
+}
+
+void readNotes() {
+    char notes[64];
+    while (::read(signalPipe[0], notes, sizeof notes) > 0) {
+    }
+    quit();
+}
+
+// Answers what waits for the user inside a handler: open menus close, and modal dialogs and
+// message boxes are cancelled. True when something was waiting.
+bool cancelWaits() {
+    bool waited = false;
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        waited = true;
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible() && dialog->isModal()) {
+            dialog->reject();
+            waited = true;
+        }
+    }
+    return waited;
+}
+
+} // namespace
+
+void install() {
+    if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, &readNotes);
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction action {};
+        // Started with the signal ignored (nohup): it stays ignored.
+        if (::sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+            continue;
+        action = {};
+        action.sa_handler = &onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(number, &action, nullptr);
+    }
+    // The session manager expects the data committed when the request returns: quit() saves at
+    // once unless a dialog is waiting for the user.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager&) { quit(); });
+}
+
+void quit() {
+    if (Quit::quitting())
+        return;
+    // A dialog's own loop, or a short wait that a handler runs, must end before its handler goes on:
+    // look again once control is back in the program's main loop.
+    if (cancelWaits() || QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(20, qApp, &quit);
+        return;
+    }
+    Quit::quitApplication();
+}
+
+} // namespace EndOfSession

@@ -1,0 +1,122 @@
+#include "TestEnv.h"
+#include "TestMain.h"
+
+#include "control/CP.h"
+#include "control/ManageAccounts.h"
+#include "core/Globals.h"
+#include "platform/EndOfSession.h"
+#include "platform/Menus.h"
+#include "sheets/LedgerSheets.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QtGui/private/qguiapplication_p.h>
+
+namespace {
+// The Control Window of account 2 of 3, with the Income sheet of the first year open and an
+// amount typed into it; the sheet's file is not written yet.
+CP* startWithTypedAmount() {
+    for (int k = 1; k <= 5; ++k)
+        YearLabel(k) = QString::number(2025 + k);
+    AccountTotal = 3;
+    AccountNum = 2;
+    CP* cp = CPInstance();
+    cp->RB2()->click();
+    QTest::keyClicks(openWindow<Income1>()->NormalCell(1), QStringLiteral("150"));
+    return cp;
+}
+
+QString ledgerFile(const TestEnv& env, int account) {
+    return env.prefsFolder() + QStringLiteral("/Domivo/%1/Income/2026").arg(account);
+}
+
+// The amount saved in January, row 1 of a ledger file; empty when there is no file.
+QString savedAmount(const QString& path) {
+    return QString::fromUtf8(TestFiles::scramble(TestFiles::readAll(path))).section(u'\t', 0, 0);
+}
+
+QString savedPrefs() { return QString::fromUtf8(TestFiles::readAll(prefsFilePath())); }
+} // namespace
+
+// What a logout or shutdown asks of the program ends it as File > Quit does.
+class TestEndOfSession : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { EndOfSession::install(); }
+
+    // The session manager's request to commit the data: when it returns, everything is saved.
+    // Manage Accounts is open with another account chosen, and a sheet was opened meanwhile: the
+    // sheet saves under the account it was opened for, as on Quit.
+    void sessionRequestSavesBeforeItReturns() {
+        TestEnv env;
+        startWithTypedAmount();
+        Menus::dispatch(QStringLiteral("AccountsManageAccounts"));
+        ManageAccounts* m = openWindow<ManageAccounts>();
+        QVERIFY(m);
+        QVERIFY(!Income1Open); // Manage Accounts closed it, saving the amount
+        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
+        CPInstance()->RB2()->click();
+        QTest::keyClicks(openWindow<Income1>()->NormalCell(1), QStringLiteral("0"));
+        m->ComboBox1()->setCurrentIndex(m->ComboBox1()->findText(QStringLiteral("3")));
+
+        static_cast<QGuiApplicationPrivate*>(QObjectPrivate::get(qApp))->commitData();
+
+        QVERIFY(Quit::hasQuit());
+        QVERIFY(WindowRegistry::all().isEmpty());
+        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("1500"));
+        QVERIFY(!QFileInfo::exists(ledgerFile(env, 3)));
+        QCOMPARE(savedPrefs(), QStringLiteral("#AccountNum 3\n#AccountTotal 3\n#Year1 2026\n#Year2 2027\n#Year3 "
+                                              "2028\n#Year4 2029\n#Year5 2030\n"));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A request while a handler waits for the user in a dialog, a message box or a menu: what
+    // waits is cancelled, its handler runs to its end with every window still open, and then the
+    // program quits, saving the sheet.
+    void requestWhileAHandlerWaits_data() {
+        QTest::addColumn<QString>("waiting");
+        QTest::newRow("dialog") << "dialog";
+        QTest::newRow("message box") << "message box";
+        QTest::newRow("menu") << "menu";
+    }
+    void requestWhileAHandlerWaits() {
+        QFETCH(QString, waiting);
+        TestEnv env;
+        CP* cp = startWithTypedAmount();
+        bool handlerEnded = false;
+        bool openAtTheEnd = false;
+        QTimer::singleShot(0, cp, [&] {
+            // Asked once the wait has begun.
+            QTimer::singleShot(0, cp, &EndOfSession::quit);
+            if (waiting == QLatin1String("dialog")) {
+                QDialog dialog(cp);
+                dialog.exec();
+            } else if (waiting == QLatin1String("message box")) {
+                QMessageBox::information(cp, QStringLiteral("Domivo"), QStringLiteral("Waiting."));
+            } else {
+                QMenu menu;
+                menu.addAction(QStringLiteral("Item"));
+                menu.exec(cp->geometry().center());
+            }
+            openAtTheEnd = openWindow<CP>() && openWindow<Income1>() && !Quit::quitting();
+            handlerEnded = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(handlerEnded, 10000);
+        QVERIFY(openAtTheEnd);
+        QTRY_VERIFY_WITH_TIMEOUT(Quit::hasQuit(), 10000);
+        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
+        QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
+        QCOMPARE(env.finish(), QString());
+    }
+};
+
+DOMIVO_TEST(TestEndOfSession)
+#include "tst_EndOfSession.moc"
