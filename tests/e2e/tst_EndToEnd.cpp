@@ -237,7 +237,8 @@ QString logIn(Program& program) {
 }
 
 // Opens the Income sheet of 2016 from the Control Window and types the amount into February,
-// row 3 (amount cell 27); true when the sheet opened and took the keys.
+// row 3 (amount cell 27), then opens the Account Info sheet; true when the sheets opened and the
+// keys have been handled.
 bool typeIntoIncomeSheet(Program& program, const QString& control, const QString& amount) {
     // The button is 70 wide at left 107, top 8 of the Control Window's 39 high content area.
     const int controlBar = geometryOf(control).height - 39;
@@ -248,7 +249,13 @@ bool typeIntoIncomeSheet(Program& program, const QString& control, const QString
         return false;
     // Cell 27: 55 wide at left 375, 22 high at top 84 of the sheet's 663 high content area.
     const int sheetBar = geometryOf(sheet).height - 663;
-    return focus(sheet) && clickAt(sheet, 375 + 27, sheetBar + 84 + 11) && typeText(amount);
+    if (!focus(sheet) || !clickAt(sheet, 375 + 27, sheetBar + 84 + 11) || !typeText(amount))
+        return false;
+    // The program handles what the X server sends it in order: once the Account Info sheet, opened
+    // by a click after the keys, is on the screen, the keys have reached the amount cell.
+    // Its button is 75 wide at left 13, top 8.
+    return focus(control) && clickAt(control, 13 + 10, controlBar + 8 + 10) &&
+           !program.waitForWindow(QStringLiteral("^Account 1: Account Info$")).isEmpty();
 }
 
 // The amount field 27 of the Income file of 2016 holds, and its annual total.
