@@ -4,7 +4,7 @@
 #include "core/Globals.h"
 #include "platform/Convert.h"
 #include "platform/Menus.h"
-#include "platform/Widgets.h"
+#include "platform/TextFit.h"
 #include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"
 

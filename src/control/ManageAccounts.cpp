@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "platform/Convert.h"
 #include "platform/MsgBox.h"
+#include "platform/TextFit.h"
 #include "platform/Widgets.h"
 #include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"

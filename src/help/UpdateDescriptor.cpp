@@ -20,6 +20,8 @@ QString returnValue(const QString& content, const QString& name) {
     return content.mid(from, close - from);
 }
 
+bool statesVersion(const QString& version) { return !version.trimmed().isEmpty(); }
+
 bool isCurrent(const QString& version, int major, int minor, int bug) {
     const QStringList fields = version.split(u'.');
     return Convert::Val(Convert::field(fields, 1)) == major && Convert::Val(Convert::field(fields, 2)) == minor &&

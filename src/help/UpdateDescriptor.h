@@ -25,6 +25,10 @@ QString endTag(const QString& name);
 // found without regard to case; empty when either is missing. Taken unchanged.
 QString returnValue(const QString& content, const QString& name);
 
+// Whether the CurrentVersion element's value names a version at all: an empty value, or one of
+// blanks only, names none.
+bool statesVersion(const QString& version);
+
 // True when the first three "."-separated fields of version, each read as the number it begins
 // with (0 when none), equal major, minor and bug. Later fields are ignored; a missing one is 0.
 bool isCurrent(const QString& version, int major, int minor, int bug);

@@ -118,27 +118,34 @@ void updateWindow::hp_Finished() {
     m_reply = nullptr;
     reply->deleteLater();
     const QByteArray body = std::exchange(m_body, QByteArray());
+    // A status of 400 or more says that the site has no descriptor to give, whatever its page
+    // holds: the status is the code shown, since it names the fault more plainly than the error
+    // Qt makes of it.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400) {
+        hp_Error(status);
+        return;
+    }
     if (m_tooLarge || body.size() > UpdateDescriptor::MaxSize) {
         hp_Error(int(QNetworkReply::UnknownContentError));
         return;
     }
-    // A server that answered delivers its page, an error page included; the status is not looked
-    // at. Qt reports statuses of 400 and above as errors of the content, protocol or server groups.
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error == QNetworkReply::NoError || (status.isValid() && error >= QNetworkReply::ContentAccessDenied))
-        hp_PageReceived(reply->url(), status.toInt(), reply->rawHeaderPairs(), QString::fromUtf8(body));
+    if (reply->error() != QNetworkReply::NoError)
+        hp_Error(int(reply->error()));
     else
-        hp_Error(int(error));
+        hp_PageReceived(reply->url(), status, reply->rawHeaderPairs(), QString::fromUtf8(body));
 }
 
 void updateWindow::hp_PageReceived(const QUrl&, int, const QList<QNetworkReply::RawHeaderPair>&,
                                    const QString& content) {
-    if (content.isEmpty()) {
-        close();
+    const QString version = returnValue(content, QStringLiteral("CurrentVersion"));
+    // An empty answer, or a page that names no version (a login page of the network in between,
+    // whatever the site serves in the descriptor's place), tells nothing: the user asked, so the
+    // check fails as one that got an unreadable answer, rather than offer a version nobody named.
+    if (!UpdateDescriptor::statesVersion(version)) {
+        hp_Error(int(QNetworkReply::UnknownContentError));
         return;
     }
-    const QString version = returnValue(content, QStringLiteral("CurrentVersion"));
     const QString description = returnValue(content, QStringLiteral("Description"));
     const bool free = UpdateDescriptor::isFree(returnValue(content, QStringLiteral("Free")));
     m_progress->hide();

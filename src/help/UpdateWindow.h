@@ -25,10 +25,12 @@ public:
     QNetworkAccessManager* hp() const { return m_hp; }
     QPushButton* PushButton1() const { return m_button; }
 
-    // The answer of the web server, whatever its status; only the content is used.
+    // An answer of the web server with a status below 400; only the content is used. One that
+    // names no version counts as a failed request.
     void hp_PageReceived(const QUrl& url, int httpStatus, const QList<QNetworkReply::RawHeaderPair>& headers,
                          const QString& content);
-    // No answer: the request failed with this code.
+    // No usable answer: the request failed with this code, or the server answered with this HTTP
+    // status of 400 or more.
     void hp_Error(int code);
     void PushButton1_Action();
 

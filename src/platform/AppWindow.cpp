@@ -1,7 +1,7 @@
 #include "platform/AppWindow.h"
 
 #include "platform/Menus.h"
-#include "platform/Widgets.h"
+#include "platform/TextFit.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -14,29 +13,14 @@ namespace Widgets {
 void setBold(QWidget* widget);
 // A bold static text with its Name, text, place and horizontal alignment (vertically centred).
 QLabel* boldLabel(QWidget* parent, const char* name, const QString& text, QRect geometry, Qt::Alignment align);
-// Lifts a line edit's default limit of 32,767 characters: the field keeps whatever a file brings
-// or the user types or pastes.
+// Lifts a line edit's default limit of 32,767 characters, for a field that takes whatever it is
+// given: a total, an amount a file brings, the account chooser of Manage Accounts. The texts of a
+// sheet have limits of their own instead, enforced where the text comes in (typing, paste, drop):
+// a label or one-line field takes 1,000 characters, the notes 100,000 (see SheetLimits).
 void allowAnyLength(QLineEdit* field);
 // Hides a text area's selection while it does not have the focus. A menu opened over it keeps the
 // selection in view: it is what the menu's commands act on.
 void hideSelectionWhileUnfocused(QTextEdit* area);
-// Keeps every static text, button caption and group box title below `root` whole with the fonts
-// of this machine. The place each widget has now is its box from the layout; a box narrower (or
-// lower) than its text grows, and keeps the edge its text is aligned to: a left-aligned text its
-// left edge, a right-aligned one its right edge, a centred one its centre. Texts that change
-// later are fitted again before they are drawn; a box never shrinks below its layout size.
-void fitTexts(QWidget* root);
-// The width a static text, button or group box needs at its present place to show its text whole
-// (its own width when that is enough).
-int fittedWidth(const QWidget* widget);
-// Gives a static text, button or group box a new box from its window's layout, which fitTexts then
-// keeps as it keeps the boxes it found.
-void setLayoutBox(QWidget* widget, QRect box);
-// Static texts that read as one line: the width they take side by side, each as wide as its text,
-// with one space between two of them (a blank that a text ends or begins with is that space).
-int lineWidth(const QList<QLabel*>& texts);
-// Lays such a line out centred on `centre` in the texts' container; their tops and heights stay.
-void centreLine(const QList<QLabel*>& texts, qreal centre);
 // Keeps a text area quick with a paragraph that holds a very long run without a break
 // opportunity (a pasted hash, a damaged file): while the text holds one, the area wraps anywhere,
 // which breaks that run as it always does, and otherwise at word boundaries as usual.

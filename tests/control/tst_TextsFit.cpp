@@ -9,6 +9,7 @@
 #include "help/AboutBox.h"
 #include "help/SelfTest.h"
 #include "help/UpdateWindow.h"
+#include "platform/TextFit.h"
 #include "platform/Widgets.h"
 #include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"

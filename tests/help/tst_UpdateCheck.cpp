@@ -241,8 +241,8 @@ private:
     std::thread m_thread;
 };
 
-// How the web site's server answers in a test of a failed check.
-enum class Serve { Refused, OneByteOver, Oversized, Chunked, HugeLength, UntilClosed };
+// How the web site's server answers in a test of a failed check. Page: with the row's status and body.
+enum class Serve { Refused, OneByteOver, Oversized, Chunked, HugeLength, UntilClosed, Page };
 
 // Receives every address the program asks the desktop to open, so that no browser starts.
 class UrlCatcher : public QObject {
@@ -463,13 +463,13 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
-    // What each answer of the web site leads to. Upgrade dialogs are cancelled here. A Self Test
-    // window is open again when the answer arrives: the current version closes it, the other
-    // answers leave it alone.
+    // What each answer that names a version leads to (the others: see communicationError).
+    // Upgrade dialogs are cancelled here. A Self Test window is open again when the answer
+    // arrives: the current version closes it, an upgrade leaves it alone.
     void answers_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("title"); // of the box shown; none when the text is empty
+        QTest::addColumn<QString>("title"); // of the box shown; empty for a message
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("label"); // what the Update window shows behind the box
@@ -483,8 +483,9 @@ private slots:
                                  << "<?xml version=\"1.0\"?>\n<Update>\n<CurrentVersion>" + current +
                                         "</CurrentVersion>\n<Description>Nothing new.</Description>\n</Update>\n"
                                  << "" << CurrentText << "" << isCurrent << false;
-        QTest::newRow("current, in a server error page") << 500 << "<CurrentVersion>" + current + "</CurrentVersion>"
-                                                         << "" << CurrentText << "" << isCurrent << false;
+        // The highest status that is not an error (400 and above: see communicationError).
+        QTest::newRow("current, status 399") << 399 << "<CurrentVersion>" + current + "</CurrentVersion>"
+                                             << "" << CurrentText << "" << isCurrent << false;
         // An answer is taken when it holds at most 64 KiB (one byte more: see communicationError).
         QByteArray largest = "<CurrentVersion>" + current + "</CurrentVersion>";
         largest += QByteArray(65536 - largest.size(), ' ');
@@ -498,18 +499,9 @@ private slots:
                                      << "<CurrentVersion>" + lower.toLatin1() +
                                             "</CurrentVersion><Description>Older.</Description><Free>No</Free>"
                                      << UpgradeTitle << dialogText(lower, false) << "Older." << checking << true;
-        QTest::newRow("malformed") << 200 << QByteArray("<CurrentVersion>9.9.9<CurrentVersion><Description>cut")
-                                   << UpgradeTitle << dialogText("", false) << "" << checking << true;
-        QTest::newRow("not found page") << 404 << QByteArray("<html><body><h1>404 Not Found</h1></body></html>")
-                                        << UpgradeTitle << dialogText("", false) << "" << checking << true;
-        QTest::newRow("empty") << 200 << QByteArray() << ""
-                               << ""
-                               << ""
-                               << "" << true;
-        QTest::newRow("empty not found") << 404 << QByteArray() << ""
-                                         << ""
-                                         << ""
-                                         << "" << true;
+        // Named, though no number: it counts as 0.0.0 and is offered.
+        QTest::newRow("not a number") << 200 << QByteArray("<CurrentVersion>beta</CurrentVersion>") << UpgradeTitle
+                                      << dialogText("beta", false) << "" << checking << true;
     }
     void answers() {
         QFETCH(int, status);
@@ -523,8 +515,7 @@ private slots:
         Web web;
         web.server.hold();
         CPInstance();
-        if (!text.isEmpty())
-            MsgBox::setNextAnswer(title.isEmpty() ? MsgBox::Button::Ok : MsgBox::Button::Cancel);
+        MsgBox::setNextAnswer(title.isEmpty() ? MsgBox::Button::Ok : MsgBox::Button::Cancel);
         // What the Update window shows, on the screen, at the moment the box comes up.
         QString labelText;
         bool labelOnScreen = false;
@@ -554,15 +545,13 @@ private slots:
         QTRY_VERIFY(!openWindow<updateWindow>());
         QCOMPARE(openWindow<selfTest>() == again, selfTestStays);
         const QList<MsgBox::Shown> shown = MsgBox::shown();
-        QCOMPARE(shown.size(), text.isEmpty() ? 0 : 1);
-        if (!text.isEmpty()) {
-            QCOMPARE(shown.at(0).title, title);
-            QCOMPARE(shown.at(0).text, text);
-            QCOMPARE(shown.at(0).detail, detail);
-            QCOMPARE(labelText, label);
-            QVERIFY2(labelOnScreen, "the Update window's label is not drawn behind the box");
-            QVERIFY(barHidden);
-        }
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).title, title);
+        QCOMPARE(shown.at(0).text, text);
+        QCOMPARE(shown.at(0).detail, detail);
+        QCOMPARE(labelText, label);
+        QVERIFY2(labelOnScreen, "the Update window's label is not drawn behind the box");
+        QVERIFY(barHidden);
         QCOMPARE(web.urls.opened, QList<QUrl>());
         QCOMPARE(web.server.requests.size(), 1);
         QCOMPARE(env.finish(), QString());
@@ -611,23 +600,58 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
-    // No usable answer: beep and message, both windows closed (a Self Test window open again when
-    // the failure arrives included), the Control Window in front. An answer too large for a
-    // descriptor is refused while it streams in: the client stops taking it at the cap, so neither
-    // what the server gets out nor the memory grows with what it would send.
+    // No usable answer: beep and message, never the upgrade dialog, both windows closed (a Self
+    // Test window open again when the failure arrives included), the Control Window in front. An
+    // answer too large for a descriptor is refused while it streams in: the client stops taking it
+    // at the cap, so neither what the server gets out nor the memory grows with what it would send.
+    // An answer with a status of 400 or more shows the status, whatever its page holds; one that
+    // names no version is unreadable content.
     void communicationError_data() {
         QTest::addColumn<Serve>("serve");
+        QTest::addColumn<int>("status"); // of a Page
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("code");
-        QTest::newRow("port closed") << Serve::Refused << int(QNetworkReply::ConnectionRefusedError);
+        const int unreadable = int(QNetworkReply::UnknownContentError);
+        const auto failed = [](const char* tag, Serve serve, int code) {
+            QTest::newRow(tag) << serve << 0 << QByteArray() << code;
+        };
+        const auto page = [](const char* tag, int status, const QByteArray& body, int code) {
+            QTest::newRow(tag) << Serve::Page << status << body << code;
+        };
+        failed("port closed", Serve::Refused, int(QNetworkReply::ConnectionRefusedError));
         // Too large for a descriptor, even though it begins like one: 64 KiB and one byte, and far more.
-        QTest::newRow("65,537 bytes") << Serve::OneByteOver << int(QNetworkReply::UnknownContentError);
-        QTest::newRow("oversized answer") << Serve::Oversized << int(QNetworkReply::UnknownContentError);
-        QTest::newRow("endless chunked answer") << Serve::Chunked << int(QNetworkReply::UnknownContentError);
-        QTest::newRow("huge Content-Length") << Serve::HugeLength << int(QNetworkReply::UnknownContentError);
-        QTest::newRow("endless answer until closed") << Serve::UntilClosed << int(QNetworkReply::UnknownContentError);
+        failed("65,537 bytes", Serve::OneByteOver, unreadable);
+        failed("oversized answer", Serve::Oversized, unreadable);
+        failed("endless chunked answer", Serve::Chunked, unreadable);
+        failed("huge Content-Length", Serve::HugeLength, unreadable);
+        failed("endless answer until closed", Serve::UntilClosed, unreadable);
+
+        const QByteArray current = "<CurrentVersion>" +
+                                   versionText(Version::Major, Version::Minor, Version::Bug).toLatin1() +
+                                   "</CurrentVersion>";
+        const QByteArray higher = "<CurrentVersion>" + versionText(Version::Major + 1, 0, 0).toLatin1() +
+                                  "</CurrentVersion><Description>Faster.</Description><Free>Yes</Free>";
+        page("not found page", 404, "<html><body><h1>404 Not Found</h1></body></html>", 404);
+        page("not found, holding a newer version", 404, higher, 404);
+        page("not found, empty", 404, QByteArray(), 404);
+        page("not found, oversized", 404, current + QByteArray(1024 * 1024, ' '), 404);
+        page("status 400, holding the current version", 400, current, 400);
+        page("server error, holding the current version", 500, current, 500);
+        page("login page", 200,
+             "<!DOCTYPE html>\n<html><head><title>Sign in to the network</title></head><body>"
+             "<form method=\"post\" action=\"/login\"><input name=\"user\"><input type=\"password\" "
+             "name=\"password\"><button>Sign in</button></form></body></html>\n",
+             unreadable);
+        page("empty", 200, QByteArray(), unreadable);
+        page("blank version", 200, "<CurrentVersion> \r\n\t </CurrentVersion><Description>Faster.</Description>",
+             unreadable);
+        page("empty version", 200, "<CurrentVersion></CurrentVersion><Free>Yes</Free>", unreadable);
+        page("start tag without end tag", 200, "<CurrentVersion>9.9.9<CurrentVersion><Description>cut", unreadable);
     }
     void communicationError() {
         QFETCH(Serve, serve);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
         QFETCH(int, code);
         TestEnv env;
         Web web;
@@ -666,6 +690,9 @@ private slots:
             stream = std::make_unique<StreamServer>("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + start, filler,
                                                     streamed);
             break;
+        case Serve::Page:
+            web.server.answer(status, body);
+            break;
         }
         if (stream)
             Settings::WebSiteAddress = stream->address();
@@ -680,7 +707,10 @@ private slots:
         QThread::msleep(100);
         waitForOutcome();
         QCOMPARE(MsgBox::shown().size(), 1);
+        QCOMPARE(MsgBox::shown().at(0).title, QString());
         QCOMPARE(MsgBox::shown().at(0).text, errorText(code));
+        QCOMPARE(MsgBox::shown().at(0).buttons, QList<MsgBox::Button>{MsgBox::Button::Ok});
+        QCOMPARE(web.urls.opened, QList<QUrl>());
         QVERIFY(!openWindow<updateWindow>());
         QVERIFY(!openWindow<selfTest>());
         QCOMPARE(openWindow<CP>(), cp);
