@@ -65,6 +65,25 @@ bool failWith(QString* error, const QString& reason) {
 
 } // namespace
 
+bool restrictToOwner(const QString& path, QString* error) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failWith(error, errno == ELOOP ? QStringLiteral("It is a symbolic link.") : qt_error_string(errno));
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return failWith(error, qt_error_string(errno));
+    if (!S_ISREG(info.st_mode))
+        return failWith(error, QStringLiteral("It is not an ordinary file."));
+    if (info.st_uid != ::geteuid())
+        return failWith(error, QStringLiteral("It belongs to another user."));
+    const mode_t mode = info.st_mode & 07777 & ~mode_t(S_IRWXG | S_IRWXO);
+    if (mode != (info.st_mode & 07777) && ::fchmod(fd, mode) != 0)
+        return failWith(error, qt_error_string(errno));
+    return true;
+}
+
 bool write(const QString& path, const QByteArray& data, QString* error) {
     // A link at the path stays: the new content replaces the file it leads to, as far as links go.
     QFileInfo target(path);

@@ -18,6 +18,12 @@ bool write(const QString& path, const QByteArray& data, QString* error);
 // write the partial file is removed.
 bool createNew(const QString& path, const QByteArray& data, QString* error);
 
+// Takes the permissions of group and others from a regular file of the user's found at the path
+// and keeps the rest (the owner's bits, setuid, setgid, sticky). Never through a link: a link at
+// the path, and the file it leads to, keep their modes. False, with the reason, when the file
+// could not be made owner-only; a missing file, a link or another user's file among them.
+bool restrictToOwner(const QString& path, QString* error);
+
 enum class ReadResult { Ok, Missing, Failed };
 // Reads a whole regular file of at most maxBytes. Missing: there is no such file. Failed: it
 // exists but cannot be read, is no regular file (a folder, a FIFO, a device, a link to one) or
