@@ -96,9 +96,9 @@ bool parseDirectives(const QByteArray& bytes) {
         if (pos < size && text[pos++] == u'\r' && pos < size && text[pos] == u'\n')
             ++pos;
 
-        if (line.isEmpty() || (line[0] != u'#' && line[0] != u'\''))
-            break;
-        if (line[0] == u'\'')
+        // Only a line that begins with "#" is an entry. Any other, a comment, an empty line or a
+        // stray text left by a hand edit, is passed over: the entries after it still count.
+        if (line.isEmpty() || line[0] != u'#')
             continue;
         const qsizetype blank = line.indexOf(u' ');
         if (blank < 0)

@@ -146,6 +146,11 @@ bool storePassword(QString* error) {
 
 void checkPassword() {
     const QString path = PasswordStore::filePath();
+    // A password file copied in or restored from a backup may be readable by others, who could
+    // then guess the password from its hash at leisure: it becomes the user's alone before it is
+    // read. One that cannot be changed (a link, another user's file) is read as it is.
+    if (!path.isEmpty())
+        SafeFile::restrictToOwner(path, nullptr);
     QByteArray stored;
     QString error = path.isEmpty() ? folderNotFound() : QString();
     const SafeFile::ReadResult result = path.isEmpty()

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,31 +27,24 @@ QByteArray tempPrefix(const QByteArray& name) {
     return name.left(qMax<qsizetype>(1, NAME_MAX - SaveTag.size() - RandomChars)) + SaveTag;
 }
 
-bool isRandomPart(const char* text) {
-    for (int i = 0; i < RandomChars; ++i) {
-        const char c = text[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return text[RandomChars] == '\0';
-}
-
 // Removes what earlier saves of the file left in its folder when they were cut short: regular
-// files of the user's with exactly the replacement's name pattern. Links, folders and anything
-// else of that name are left alone, and so is every other name.
-void removeLeftovers(const QByteArray& folder, const QByteArray& prefix) {
+// files of the user's with exactly the replacement's name pattern, other than those in keep.
+// Links, folders and anything else of that name are left alone, and so is every other name.
+void removeLeftovers(const QByteArray& folder, const QByteArray& prefix, const QList<QByteArray>& keep) {
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return;
     const uid_t user = ::geteuid();
     while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0 || !isRandomPart(name + prefix.size()))
+        const QByteArray name(entry->d_name);
+        // The prefix ends with the tag, so what follows it is the six random characters.
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + RandomChars || !isSaveLeftoverName(name) ||
+            keep.contains(name))
             continue;
         struct stat info {};
-        if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        if (::fstatat(::dirfd(dir), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
             info.st_uid == user)
-            ::unlinkat(::dirfd(dir), name, 0);
+            ::unlinkat(::dirfd(dir), name.constData(), 0);
     }
     ::closedir(dir);
 }
@@ -65,7 +57,36 @@ bool failWith(QString* error, const QString& reason) {
 
 } // namespace
 
-bool write(const QString& path, const QByteArray& data, QString* error) {
+bool isSaveLeftoverName(const QByteArray& fileName) {
+    if (fileName.size() < SaveTag.size() + RandomChars ||
+        fileName.sliced(fileName.size() - RandomChars - SaveTag.size(), SaveTag.size()) != SaveTag)
+        return false;
+    for (const char c : fileName.last(RandomChars))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+bool restrictToOwner(const QString& path, QString* error) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failWith(error, errno == ELOOP ? QStringLiteral("It is a symbolic link.") : qt_error_string(errno));
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return failWith(error, qt_error_string(errno));
+    if (!S_ISREG(info.st_mode))
+        return failWith(error, QStringLiteral("It is not an ordinary file."));
+    if (info.st_uid != ::geteuid())
+        return failWith(error, QStringLiteral("It belongs to another user."));
+    const mode_t mode = info.st_mode & 07777 & ~mode_t(S_IRWXG | S_IRWXO);
+    if (mode != (info.st_mode & 07777) && ::fchmod(fd, mode) != 0)
+        return failWith(error, qt_error_string(errno));
+    return true;
+}
+
+bool write(const QString& path, const QByteArray& data, QString* error, const QStringList& keep) {
     // A link at the path stays: the new content replaces the file it leads to, as far as links go.
     QFileInfo target(path);
     const bool linked = target.isSymLink();
@@ -90,7 +111,10 @@ bool write(const QString& path, const QByteArray& data, QString* error) {
 
     const QByteArray folder = QFile::encodeName(target.absolutePath());
     const QByteArray prefix = tempPrefix(QFile::encodeName(target.fileName()));
-    removeLeftovers(folder, prefix);
+    QList<QByteArray> keptNames;
+    for (const QString& name : keep)
+        keptNames << QFile::encodeName(name);
+    removeLeftovers(folder, prefix, keptNames);
     QByteArray temp = folder + '/' + prefix + QByteArray(RandomChars, 'X');
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)

@@ -8,6 +8,7 @@
 #include "platform/SafeFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QStringDecoder>
 #include <QTextEdit>
@@ -40,8 +41,10 @@ QString storable(QString text) {
 }
 
 bool usableFileName(const QString& name) {
+    // A name of the form that saves give their replacements would be taken for what a save cut
+    // short left behind, and removed when the file beside it is saved.
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/') &&
-           !name.contains(QChar(0));
+           !name.contains(QChar(0)) && !SafeFile::isSaveLeftoverName(QFile::encodeName(name));
 }
 
 QString accountFolder(const QString& kindFolder, QString* error) {
@@ -105,7 +108,13 @@ bool save(const QString& path, const QStringList& fields, bool tabAfterLast, QSt
                          .arg(MaxFileBytes);
         return false;
     }
-    return SafeFile::write(path, bytes, error);
+    // A year label of a replacement's form names no sheet file (usableFileName), but a file of that
+    // name may hold a sheet of the user's from before: the clean-up of leftovers beside this file
+    // leaves it.
+    QStringList yearLabels;
+    for (int k = 1; k <= 5; ++k)
+        yearLabels << YearLabel(k);
+    return SafeFile::write(path, bytes, error, yearLabels);
 }
 
 void reportUnreadable(const QString& path, const QString& error) {

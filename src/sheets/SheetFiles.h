@@ -31,7 +31,8 @@ QByteArray serialize(const QStringList& fields, bool tabAfterLast);
 // A field as stored: a TAB would split it in two on the next load, so it becomes a blank.
 QString storable(QString text);
 
-// Whether a year label can serve as a file name on its own (not empty, ".", "..", no "/" or NUL).
+// Whether a year label can serve as a file name on its own (not empty, ".", "..", no "/" or NUL,
+// and not of the form of a save's replacement, "<name>.domivo-save-" and six letters or digits).
 bool usableFileName(const QString& name);
 
 // "<preferences>/Domivo/<AccountNum>" plus the optional kind folder, each created when

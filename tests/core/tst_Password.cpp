@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString AdoptQuestion = QStringLiteral("I don't see a password on file.  Do you want to use this password?");
@@ -344,6 +345,11 @@ private slots:
         } else {
             TestFiles::place(kind, passwordPath(env), PasswordStore::MaxFileBytes);
         }
+        // Only a regular file loses the permissions of others: a folder or a FIFO keeps its mode.
+        const bool notAFile =
+            !folderIsFile && (kind == TestFiles::NotAFile::Folder || kind == TestFiles::NotAFile::Fifo);
+        if (notAFile)
+            QCOMPARE(::chmod(QFile::encodeName(passwordPath(env)).constData(), 0755), 0);
         PasswordWindow* w = PasswordWindowInstance();
         typePassword(w, QStringLiteral("Secret123"));
         MsgBox::setNextAnswer(MsgBox::Button::Ok);
@@ -360,6 +366,8 @@ private slots:
             QCOMPARE(TestFiles::readAll(env.prefsFolder()), QByteArray("x"));
         else
             QVERIFY(TestFiles::stillThere(kind, passwordPath(env), PasswordStore::MaxFileBytes));
+        if (notAFile)
+            QCOMPARE(TestFiles::modeOf(passwordPath(env)), 0755);
         QVERIFY(!QFileInfo::exists(prefsPath(env)));
         QCOMPARE(env.finish(), QString());
     }
@@ -406,6 +414,62 @@ private slots:
         QVERIFY(openWindow<CP>());
         QVERIFY(TestFiles::readAll(passwordPath(env)).startsWith("$argon2id$"));
         QCOMPARE(TestFiles::modeOf(passwordPath(env)), 0600);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A password file found in place, copied in or restored from a backup, becomes the user's alone
+    // as soon as the gate reads it, whatever the answer: it loses the permissions of group and
+    // others and keeps the rest. One reached through a link is read, and neither the link nor the
+    // file it leads to changes; nor does another user's file.
+    void foundFileLosesOthersAccess_data() {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<bool>("othersFile");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<QString>("typed");
+        const QString right = QStringLiteral("Secret123"), wrong = QStringLiteral("Secret124");
+        QTest::newRow("readable by all") << false << false << 0644 << 0600 << right;
+        QTest::newRow("readable by all, wrong password") << false << false << 0644 << 0600 << wrong;
+        QTest::newRow("writable by the group") << false << false << 0660 << 0600 << right;
+        QTest::newRow("setgid") << false << false << 02644 << 02600 << right;
+        QTest::newRow("made read-only by the user") << false << false << 0444 << 0400 << right;
+        QTest::newRow("owner-only already") << false << false << 0600 << 0600 << right;
+        QTest::newRow("through a link") << true << false << 0644 << 0644 << right;
+        // Only root could change it.
+        if (::geteuid() == 0)
+            QTest::newRow("another user's") << false << true << 0644 << 0644 << right;
+    }
+    void foundFileLosesOthersAccess() {
+        QFETCH(bool, linked);
+        QFETCH(bool, othersFile);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(QString, typed);
+        TestEnv env;
+        // A hash of "secret123" at the least cost, so that the test stays fast.
+        const QByteArray file = "$argon2id$v=19$m=8,t=1,p=1$dGlueXNhbHR0aW55c2FsdA$"
+                                "hzeJtfScwthNzvAmAVpM44tM/WHigm3RU9d/0uT4RPw\n";
+        const QString target = linked ? env.home() + QStringLiteral("/backup/password") : passwordPath(env);
+        TestFiles::writeAll(target, file);
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(before)), 0);
+        if (othersFile)
+            QCOMPARE(::chown(QFile::encodeName(target).constData(), Nobody, Nobody), 0);
+        if (linked)
+            QVERIFY(QFile::link(target, passwordPath(env)));
+        const int linkMode = TestFiles::modeOf(passwordPath(env));
+
+        PasswordWindow* w = PasswordWindowInstance();
+        typePassword(w, typed);
+        const bool right = typed == QLatin1String("Secret123");
+        if (!right)
+            MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        clickEnter(w);
+        QCOMPARE(shownTexts(), right ? QStringList() : QStringList{Incorrect});
+        QCOMPARE(accepted(w), right);
+        QCOMPARE(TestFiles::modeOf(target), after);
+        QCOMPARE(QFileInfo(passwordPath(env)).isSymLink(), linked);
+        QCOMPARE(TestFiles::modeOf(passwordPath(env)), linked ? linkMode : after);
+        QCOMPARE(TestFiles::readAll(target), file);
         QCOMPARE(env.finish(), QString());
     }
 

@@ -2,13 +2,18 @@
 #include "TestMain.h"
 
 #include "control/CP.h"
+#include "core/App.h"
 #include "core/Globals.h"
+#include "core/PasswordWindow.h"
 #include "platform/Folders.h"
+#include "platform/Menus.h"
 #include "platform/MsgBox.h"
 #include "sheets/LedgerSheets.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <cstdio>
@@ -67,8 +72,8 @@ private slots:
                           "#Year5 2020")
             << 3 << 4 << y2016;
         // LF followed by CR is two line ends with an empty line between them.
-        QTest::newRow("LF CR makes an empty line")
-            << QByteArray("#AccountNum 3\n\r#AccountTotal 4\n") << 3 << 0 << noYears;
+        QTest::newRow("LF CR makes an empty line, passed over")
+            << QByteArray("#AccountNum 3\n\r#AccountTotal 4\n") << 3 << 4 << noYears;
         QTest::newRow("key in lower case")
             << QByteArray("#accountnum 3\n#year2 b\n") << 3 << 0 << QStringList{"", "b", "", "", ""};
         QTest::newRow("key in capitals") << QByteArray("#ACCOUNTNUM 3\n#ACCOUNTTOTAL 2\n#YEAR5 e\n") << 3 << 2
@@ -78,16 +83,20 @@ private slots:
             << QStringList{"b", "", "", "", ""};
         QTest::newRow("comment lines skipped")
             << QByteArray("'first\n#AccountNum 2\n' between\n'\n#AccountTotal 6\n") << 2 << 6 << noYears;
-        QTest::newRow("empty third line ends the reading")
-            << QByteArray("#AccountNum 2\n#AccountTotal 3\n\n#Year1 2016\n#Year2 2017\n") << 2 << 3 << noYears;
+        // A line that is no entry and no comment is passed over as a comment is: the entries
+        // after it count.
+        QTest::newRow("empty third line passed over")
+            << QByteArray("#AccountNum 2\n#AccountTotal 3\n\n#Year1 2016\n#Year2 2017\n") << 2 << 3
+            << QStringList{"2016", "2017", "", "", ""};
         QTest::newRow("empty file") << QByteArray() << 0 << 0 << noYears;
-        QTest::newRow("empty first line") << QByteArray("\n#AccountNum 2\n") << 0 << 0 << noYears;
+        QTest::newRow("only empty lines") << QByteArray("\n\r\n\r\n") << 0 << 0 << noYears;
+        QTest::newRow("empty first line") << QByteArray("\n#AccountNum 2\n") << 2 << 0 << noYears;
         QTest::newRow("first line begins with a blank")
-            << QByteArray(" #AccountNum 2\n#AccountTotal 3\n") << 0 << 0 << noYears;
+            << QByteArray(" #AccountNum 2\n#AccountTotal 3\n") << 0 << 3 << noYears;
         QTest::newRow("first line begins with a letter")
-            << QByteArray("AccountNum 2\n#AccountTotal 3\n") << 0 << 0 << noYears;
-        QTest::newRow("line with a blank first ends the reading mid-file")
-            << QByteArray("#AccountNum 2\n #AccountTotal 3\n#Year1 x\n") << 2 << 0 << noYears;
+            << QByteArray("AccountNum 2\n#AccountTotal 3\n") << 0 << 3 << noYears;
+        QTest::newRow("line with a blank first, mid-file")
+            << QByteArray("#AccountNum 2\n #AccountTotal 3\n#Year1 x\n") << 2 << 0 << QStringList{"x", "", "", "", ""};
         QTest::newRow("entry without a blank ignored")
             << QByteArray("#Year1 2016\n#Year1\n#AccountNum\n#AccountNum 4\n") << 4 << 0
             << QStringList{"2016", "", "", "", ""};
@@ -226,7 +235,7 @@ private slots:
                                                 "#Year1 FY\xf4\x90\x80\x80"
                                                 "26\n" +
                                                 years;
-        QTest::newRow("after the line that ends the reading") << head + "#Year1 FY26\n\n\xe9\n";
+        QTest::newRow("on a line that is no entry") << head + "#Year1 FY26\n\n\xe9\n";
     }
     void notUtf8FileIsKept() {
         QFETCH(QByteArray, file);
@@ -391,6 +400,52 @@ private slots:
         QCOMPARE(AccountNum, -12);
         QCOMPARE(AccountTotal, 30);
         QCOMPARE(years(), saved);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A file edited by hand, with lines that are no entries, through a whole run: the start reads
+    // every entry, the Control Window shows them, and its close writes the same seven values back.
+    void handEditedFileThroughARun_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("empty first line") << QByteArray("\n#AccountNum 2\n#AccountTotal 3\n#Year1 2016\n#Year2 2017\n"
+                                                        "#Year3 2018\n#Year4 2019\n#Year5 2020\n");
+        QTest::newRow("empty line between entries")
+            << QByteArray("#AccountNum 2\n#AccountTotal 3\n\n#Year1 2016\n"
+                          "#Year2 2017\n#Year3 2018\n#Year4 2019\n#Year5 2020\n");
+        QTest::newRow("stray text line") << QByteArray("#AccountNum 2\n#AccountTotal 3\nyears from here on\n"
+                                                       "#Year1 2016\n#Year2 2017\n#Year3 2018\n#Year4 2019\n"
+                                                       "#Year5 2020\n");
+        QTest::newRow("CR LF line ends, an empty line among them")
+            << QByteArray("#AccountNum 2\r\n#AccountTotal 3\r\n\r\n#Year1 2016\r\n#Year2 2017\r\n#Year3 2018\r\n"
+                          "#Year4 2019\r\n#Year5 2020\r\n");
+    }
+    void handEditedFileThroughARun() {
+        QFETCH(QByteArray, file);
+        TestEnv env;
+        TestFiles::writeAll(prefsPath(env), file);
+        // A hash of "secret123" at the least cost, so that the test stays fast.
+        TestFiles::writeAll(env.prefsFolder() + QStringLiteral("/.CRKYQRYNSH.txt"),
+                            "$argon2id$v=19$m=8,t=1,p=1$dGlueXNhbHR0aW55c2FsdA$"
+                            "hzeJtfScwthNzvAmAVpM44tM/WHigm3RU9d/0uT4RPw\n");
+
+        AppInstance()->Event_Open();
+        PasswordWindow* gate = openWindow<PasswordWindow>();
+        QVERIFY(gate);
+        gate->ThisPassword()->setFocus();
+        QTest::keyClicks(gate->ThisPassword(), QStringLiteral("Secret123"));
+        QTest::mouseClick(gate->Enter(), Qt::LeftButton);
+        CP* cp = openWindow<CP>();
+        QVERIFY(cp && cp->isVisible());
+        QCOMPARE(cp->windowTitle(), QStringLiteral("Account 2 Control Window"));
+        QCOMPARE(cp->RB2()->text(), QStringLiteral("Inc. 16"));
+        QCOMPARE(cp->RB11()->text(), QStringLiteral("Exp. 20"));
+
+        cp->close();
+        QVERIFY(Quit::hasQuit());
+        QCOMPARE(TestFiles::readAll(prefsPath(env)),
+                 QByteArray("#AccountNum 2\n#AccountTotal 3\n#Year1 2016\n#Year2 2017\n#Year3 2018\n#Year4 2019\n"
+                            "#Year5 2020\n"));
+        QCOMPARE(MsgBox::shown().size(), 0);
         QCOMPARE(env.finish(), QString());
     }
 

@@ -455,6 +455,75 @@ private slots:
         QCOMPARE(TestFiles::readAll(decoy), decoyBytes);
         QCOMPARE(env.finish(), QString());
     }
+
+    // A year label of the form that saves give their replacements ("<name>.domivo-save-" and six
+    // ASCII letters or digits) would name a file that the save of the year beside it takes for
+    // a leftover: it is treated as a label that cannot name a file, and its file outlives that
+    // save. Labels just off that form name their files as any other.
+    void yearLabelOfReplacementForm_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("six letters") << QStringLiteral("2026.domivo-save-backup") << false;
+        QTest::newRow("six digits") << QStringLiteral("2026.domivo-save-000000") << false;
+        QTest::newRow("another year's form") << QStringLiteral("1999.domivo-save-Ab3dE9") << false;
+        QTest::newRow("five letters") << QStringLiteral("2026.domivo-save-backu") << true;
+        QTest::newRow("seven characters") << QStringLiteral("2026.domivo-save-backup1") << true;
+        QTest::newRow("a hyphen among the six") << QStringLiteral("2026.domivo-save-back-p") << true;
+        QTest::newRow("a letter that is not ASCII") << QStringLiteral("2026.domivo-save-b\u00e4ckup") << true;
+        QTest::newRow("the tag in capitals") << QStringLiteral("2026.DOMIVO-SAVE-backup") << true;
+    }
+    void yearLabelOfReplacementForm() {
+        QFETCH(QString, label);
+        QFETCH(bool, usable);
+        TestEnv env;
+        useAccount(1);
+        Year2 = label;
+        const QString folder = ledgerFolder(env, 1, true);
+        const QString path = folder + u'/' + label;
+        // The second year's sheet, 5 in January, as its save writes it.
+        QMap<int, QString> held{{1, "5"}, {289, "Gift"}, {313, "5"}, {325, "5"}};
+        for (int m = 2; m <= 12; ++m)
+            held[312 + m] = QStringLiteral("0");
+        TestFiles::writeAll(path, TestFiles::scramble(plainText(held)));
+        const QByteArray bytes = TestFiles::readAll(path);
+
+        if (!usable)
+            MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        Income2* second = Income2Instance();
+        if (usable) {
+            QCOMPARE(MsgBox::shown().size(), 0);
+            QCOMPARE(second->NormalCell(1)->text(), QStringLiteral("5"));
+            QCOMPARE(second->ParameterCell(1)->text(), QStringLiteral("Gift"));
+            QCOMPARE(second->AnnualCell(1)->text(), QStringLiteral("5"));
+            QVERIFY(!second->NormalCell(2)->isReadOnly());
+        } else {
+            QCOMPARE(MsgBox::shown().size(), 1);
+            QCOMPARE(MsgBox::shown().at(0).text,
+                     QStringLiteral("The year label \"%1\" cannot be used as a file name, so this sheet is "
+                                    "read-only: it is neither read nor saved.")
+                         .arg(label));
+            QCOMPARE(second->NormalCell(1)->text(), QString());
+            QCOMPARE(second->ParameterCell(1)->text(), QString());
+            typeInto(second->NormalCell(2), QStringLiteral("12"));
+            QCOMPARE(second->NormalCell(2)->text(), QString());
+        }
+        second->close();
+        processDeferredDeletes();
+        QCOMPARE(TestFiles::readAll(path), bytes);
+
+        // The first year's save, beside it, leaves it.
+        Income1* first = Income1Instance();
+        typeInto(first->NormalCell(1), QStringLiteral("150"));
+        QCOMPARE(fieldsOf(closeAndRead(first, folder + QStringLiteral("/2026"))).at(0), QStringLiteral("150"));
+        QCOMPARE(TestFiles::readAll(path), bytes);
+        QStringList names{QStringLiteral("2026"), label};
+        names.sort();
+        QCOMPARE(
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+            names);
+        QCOMPARE(MsgBox::shown().size(), usable ? 0 : 1);
+        QCOMPARE(env.finish(), QString());
+    }
 };
 
 DOMIVO_TEST(TestLedgerFile)
