@@ -7,8 +7,6 @@
 #include <QLockFile>
 #include <QSysInfo>
 #include <QThread>
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,20 +35,6 @@ bool usableOrMissing(const QByteArray& native, QString* error) {
     return false;
 }
 
-// QLockFile creates the file with the umask's permissions; it is the user's alone like the rest.
-bool restrictToOwner(const QByteArray& native, QString* error) {
-    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    const bool done =
-        fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    const int reason = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!done && error)
-        *error = qt_error_string(reason);
-    return done;
-}
-
 // The holder that a lock file names lives on another computer when QLockFile cannot check its
 // process: it counts as this computer's only when its machine id (or, without one, its host
 // name) is this computer's. Such a lock is never stale to QLockFile, whatever became of its copy.
@@ -72,9 +56,10 @@ bool heldElsewhere(const QString& path, Holder* holder) {
     return true;
 }
 
-// Takes the lock into `held` and makes its file the user's alone.
-Result keep(std::unique_ptr<QLockFile> lock, const QByteArray& native, QString* error) {
-    if (!restrictToOwner(native, error)) {
+// Takes the lock into `held` and makes its file the user's alone: QLockFile creates it with the
+// umask's permissions.
+Result keep(std::unique_ptr<QLockFile> lock, const QString& path, QString* error) {
+    if (!SafeFile::restrictToOwner(path, error)) {
         lock->unlock();
         return Result::Failed;
     }
@@ -103,7 +88,7 @@ Result take(const QString& path, QString* error, Holder* holder) {
         if (!usableOrMissing(native, error))
             return Result::Failed;
         if (lock->tryLock(0))
-            return keep(std::move(lock), native, error);
+            return keep(std::move(lock), path, error);
         if (lock->error() != QLockFile::LockFailedError) {
             if (error)
                 *error = reasonOf(lock->error());
@@ -135,7 +120,7 @@ Result takeOver(const QString& path, QString* error) {
     // Removes the file unless a process of this computer holds its kernel lock.
     lock->removeStaleLockFile();
     if (lock->tryLock(0))
-        return keep(std::move(lock), native, error);
+        return keep(std::move(lock), path, error);
     if (lock->error() != QLockFile::LockFailedError) {
         if (error)
             *error = reasonOf(lock->error());
