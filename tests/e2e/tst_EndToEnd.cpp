@@ -432,17 +432,21 @@ private slots:
     }
 
     // Logout, shutdown, a closed terminal and Ctrl+C end the program as File > Quit does: the open
-    // sheet saves what was typed, the main data file is written and the lock is released. A second
-    // signal during that quit changes nothing.
+    // sheet saves what was typed, the main data file is written and the lock is released. Two
+    // signals at once quit once. A dialog waiting for the user inside a handler (here the print
+    // dialog) is cancelled, its handler ends, and then the program quits the same way.
     void signalsQuitAsQuitDoes_data() {
         QTest::addColumn<QList<int>>("signalsSent");
-        QTest::newRow("SIGTERM (logout, shutdown)") << QList<int>{SIGTERM};
-        QTest::newRow("SIGHUP (terminal closed)") << QList<int>{SIGHUP};
-        QTest::newRow("SIGINT (Ctrl+C)") << QList<int>{SIGINT};
-        QTest::newRow("a second signal at once") << QList<int>{SIGTERM, SIGINT};
+        QTest::addColumn<bool>("printDialogOpen");
+        QTest::newRow("SIGTERM (logout, shutdown)") << QList<int>{SIGTERM} << false;
+        QTest::newRow("SIGHUP (terminal closed)") << QList<int>{SIGHUP} << false;
+        QTest::newRow("SIGINT (Ctrl+C)") << QList<int>{SIGINT} << false;
+        QTest::newRow("two signals at once") << QList<int>{SIGTERM, SIGINT} << false;
+        QTest::newRow("SIGTERM while the print dialog waits") << QList<int>{SIGTERM} << true;
     }
     void signalsQuitAsQuitDoes() {
         QFETCH(QList<int>, signalsSent);
+        QFETCH(bool, printDialogOpen);
         const QString executable = qEnvironmentVariable("DOMIVO_EXECUTABLE");
         QVERIFY(!executable.isEmpty());
         QTemporaryDir home;
@@ -454,36 +458,15 @@ private slots:
         QVERIFY2(!control.isEmpty(), qPrintable("the Control Window did not appear\n" + program.output()));
         QVERIFY2(typeIntoIncomeSheet(program, control, QStringLiteral("1234")),
                  qPrintable("the Income sheet did not take the amount\n" + program.output()));
+        if (printDialogOpen) {
+            QVERIFY(focus(control));
+            QVERIFY(pressKeys({QStringLiteral("ctrl+p")}));
+            QVERIFY2(!program.waitForWindow(QStringLiteral("^Print")).isEmpty(),
+                     qPrintable("the print dialog did not appear\n" + program.output()));
+        }
 
         for (const int number : signalsSent)
             QCOMPARE(::kill(pid_t(program.process().processId()), number), 0);
-        const int code = exitCode(program);
-        QVERIFY2(code == 0, qPrintable(QStringLiteral("the program did not quit (%1)\n").arg(code) + program.output()));
-        QCOMPARE(savedAmount(prefs), (QStringList{"1234", "1234"}));
-        QCOMPARE(TestFiles::readAll(prefs + QStringLiteral("/domivo.txt")), WrittenPrefs);
-        QVERIFY(!QFileInfo::exists(prefs + QStringLiteral("/domivo.lock")));
-    }
-
-    // A signal while a dialog waits for the user inside a handler: the dialog is cancelled, its
-    // handler ends, and then the program quits as File > Quit does.
-    void signalWhileThePrintDialogWaits() {
-        const QString executable = qEnvironmentVariable("DOMIVO_EXECUTABLE");
-        QVERIFY(!executable.isEmpty());
-        QTemporaryDir home;
-        const QString prefs = home.path() + QStringLiteral("/.config");
-        writeBooks(prefs);
-        Program program;
-        QVERIFY2(program.start(executable, home.path()), qPrintable(program.process().errorString()));
-        const QString control = logIn(program);
-        QVERIFY2(!control.isEmpty(), qPrintable("the Control Window did not appear\n" + program.output()));
-        QVERIFY2(typeIntoIncomeSheet(program, control, QStringLiteral("1234")),
-                 qPrintable("the Income sheet did not take the amount\n" + program.output()));
-        QVERIFY(focus(control));
-        QVERIFY(pressKeys({QStringLiteral("ctrl+p")}));
-        QVERIFY2(!program.waitForWindow(QStringLiteral("^Print")).isEmpty(),
-                 qPrintable("the print dialog did not appear\n" + program.output()));
-
-        QCOMPARE(::kill(pid_t(program.process().processId()), SIGTERM), 0);
         const int code = exitCode(program);
         QVERIFY2(code == 0, qPrintable(QStringLiteral("the program did not quit (%1)\n").arg(code) + program.output()));
         QCOMPARE(savedAmount(prefs), (QStringList{"1234", "1234"}));
