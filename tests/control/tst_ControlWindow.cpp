@@ -110,6 +110,45 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
+    // A caption wider than its button's place pushes the buttons after it to the right. A pushed
+    // button keeps the narrowest room the layout leaves between two buttons, 17 pixels, after the
+    // one before it; a button with room enough stays at its place.
+    void pushedButtonsKeepTheirGap_data() {
+        QTest::addColumn<QStringList>("yearLabels");
+        QTest::newRow("widest characters") << QStringList{
+            QStringLiteral("\u2031\u2031"), QStringLiteral("\u0958\u0958"), QStringLiteral("\u1676\u1676"),
+            QStringLiteral("\U0001F634\U0001F634"), QStringLiteral("\u0D4E\u0D4E")};
+        QTest::newRow("one wide label") << QStringList{"2026", "2027", QStringLiteral("\u2031\u2031"), "2029", "2030"};
+    }
+    void pushedButtonsKeepTheirGap() {
+        QFETCH(QStringList, yearLabels);
+        TestEnv env;
+        AccountNum = 1;
+        setYears(yearLabels);
+        CP* cp = CPInstance();
+        QVERIFY(QTest::qWaitForWindowExposed(cp));
+        QCoreApplication::processEvents();
+        static constexpr int places[12] = {0, 13, 107, 195, 282, 369, 456, 550, 641, 732, 824, 916};
+        QCOMPARE(inContent(cp, cp->RB1()).left(), 13);
+        int pushed = 0;
+        for (int k = 2; k <= 11; ++k) {
+            const QRect before = inContent(cp, cp->RB(k - 1));
+            const QRect box = inContent(cp, cp->RB(k));
+            const int gap = box.left() - (before.right() + 1);
+            const QString where =
+                QStringLiteral("RB%1 at %2, %3 px after RB%4").arg(k).arg(box.left()).arg(gap).arg(k - 1);
+            QVERIFY2(box.left() >= places[k], qPrintable(where));
+            if (box.left() > places[k]) {
+                ++pushed;
+                QVERIFY2(gap == 17, qPrintable(where));
+            } else {
+                QVERIFY2(gap >= 17, qPrintable(where));
+            }
+        }
+        QVERIFY(pushed > 0);
+        QCOMPARE(env.finish(), QString());
+    }
+
     // A button's sheet gets the whole year label in its title; only the clicked button is selected.
     void buttonsOpenSheets() {
         TestEnv env;

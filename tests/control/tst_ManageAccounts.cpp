@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -29,6 +30,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+
+#include <X11/Xlib.h>
 
 namespace {
 // The Control Window of an account state, with the year labels a fresh main data file gives.
@@ -81,6 +84,41 @@ QStringList sheetFields(const QString& path) {
     if (!QFile::exists(path))
         return {};
     return QString::fromUtf8(TestFiles::scramble(TestFiles::readAll(path))).split(u'\t');
+}
+
+// The place of a window in the X server's stacking order, counted from the bottom: the place among
+// the root window's children of the window that holds it (itself when no window manager frames it);
+// -1 when the server cannot tell. Asked on the application's own connection, so after every request
+// the application has sent, a raise included.
+int stackingPlace(QWidget* window) {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return -1;
+    const auto childrenOf = [display](Window w, Window* parent) {
+        Window root = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        QList<Window> list;
+        if (XQueryTree(display, w, &root, parent, &children, &count))
+            list = QList<Window>(children, children + count);
+        if (children)
+            XFree(children);
+        return list;
+    };
+    const Window root = DefaultRootWindow(display);
+    Window top = Window(window->winId());
+    for (;;) {
+        Window parent = 0;
+        childrenOf(top, &parent);
+        if (parent == root)
+            break;
+        if (!parent)
+            return -1;
+        top = parent;
+    }
+    Window none = 0;
+    return int(childrenOf(root, &none).indexOf(top));
 }
 
 // How the user leaves the chooser before closing the window.
@@ -481,11 +519,18 @@ private slots:
         const QString newFile = accountFolder(env, 3) + QStringLiteral("/Income/2026");
 
         if (chooseAgain) {
-            // From the Control Window's menu bar: the open window only comes to the front.
+            // From the Control Window's menu bar: the open window only comes to the front, above
+            // the sheet opened after it, also where no window manager raises what gets the focus.
+            QVERIFY(stackingPlace(m) >= 0);
+            QVERIFY(stackingPlace(sheet) > stackingPlace(m));
             QAction* item = CPMenuBarInstance()->item(QStringLiteral("AccountsManageAccounts"));
             QVERIFY(item);
             item->trigger();
             QCOMPARE(openWindow<ManageAccounts>(), m);
+            QVERIFY2(stackingPlace(m) > stackingPlace(sheet),
+                     qPrintable(QStringLiteral("Manage Accounts at %1, the sheet at %2")
+                                    .arg(stackingPlace(m))
+                                    .arg(stackingPlace(sheet))));
             QVERIFY(QTest::qWaitForWindowActive(m));
             QVERIFY(Income1Open);
             QVERIFY(sheet);

@@ -165,7 +165,7 @@ private slots:
         sheet->ParameterCell(7)->setText(label);
         const QByteArray written = closeAndRead(sheet, path);
         QVERIFY(TestFiles::scramble(written).contains(label.toUtf8()));
-        QCOMPARE(fieldsOf(written).at(288 + 7 - 1), label);
+        QCOMPARE(fieldsOf(written).value(288 + 7 - 1), label);
 
         sheet = Expense2Instance();
         QCOMPARE(sheet->ParameterCell(7)->text(), label);

@@ -29,6 +29,8 @@ QString ledgerFile(const TestEnv& env, bool income, const QString& year) {
            (income ? QStringLiteral("Income/") : QStringLiteral("Expense/")) + year;
 }
 
+// The fields of a sheet file. Read them with value(): a file cut short then fails the comparison
+// instead of reading beyond the list.
 QStringList fieldsOf(const QString& path) {
     return QString::fromUtf8(TestFiles::scramble(TestFiles::readAll(path))).split(u'\t');
 }
@@ -199,7 +201,7 @@ private slots:
         }
         QCOMPARE(cell->text(), shown);
         closeSheet(sheet);
-        QCOMPARE(fieldsOf(path).at(99), shown);
+        QCOMPARE(fieldsOf(path).value(99), shown);
         QCOMPARE(env.finish(), QString());
     }
 
@@ -243,7 +245,7 @@ private slots:
             QTest::keyClick(field, Qt::Key_Z);
         }
         closeSheet(sheet);
-        QCOMPARE(fieldsOf(path).at(n - 1), saved);
+        QCOMPARE(fieldsOf(path).value(n - 1), saved);
         QCOMPARE(env.finish(), QString());
     }
 
@@ -407,7 +409,7 @@ private slots:
         QCOMPARE(income->ParameterCell(1)->text(), QString());
 
         closeSheet(expense);
-        QCOMPARE(fieldsOf(ledgerFile(env, false, QStringLiteral("2027"))).at(0), QStringLiteral("70"));
+        QCOMPARE(fieldsOf(ledgerFile(env, false, QStringLiteral("2027"))).value(0), QStringLiteral("70"));
         QVERIFY(!QFileInfo::exists(ledgerFile(env, true, QStringLiteral("2026"))));
         QCOMPARE(income->NormalCell(1)->text(), QStringLiteral("500"));
         QCOMPARE(env.finish(), QString());
@@ -428,10 +430,10 @@ private slots:
         QVERIFY(WindowRegistry::all().isEmpty());
         const QStringList income = fieldsOf(ledgerFile(env, true, QStringLiteral("2027")));
         const QStringList expense = fieldsOf(ledgerFile(env, false, QStringLiteral("2029")));
-        QCOMPARE(income.at(1), QStringLiteral("1500"));
-        QCOMPARE(income.at(324), QStringLiteral("1500"));
-        QCOMPARE(expense.at(287), QStringLiteral("99"));
-        QCOMPARE(expense.at(324), QStringLiteral("99"));
+        QCOMPARE(income.value(1), QStringLiteral("1500"));
+        QCOMPARE(income.value(324), QStringLiteral("1500"));
+        QCOMPARE(expense.value(287), QStringLiteral("99"));
+        QCOMPARE(expense.value(324), QStringLiteral("99"));
         QVERIFY(!Income2Open);
         QVERIFY(!Expense4Open);
         QCOMPARE(env.finish(), QString());

@@ -145,6 +145,18 @@ private slots:
         QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + u'b' << qint64(4) << qsizetype(9) << qint64(3)
                                         << QString(QChar(0xD800));
         QTest::newRow("room for nothing") << "abc" << qint64(3) << qsizetype(0) << qint64(9) << "";
+        // Both sides of each edge between 1, 2, 3 and 4 bytes: whole, and with one byte too few for
+        // the second character.
+        const auto ch = [](char32_t c) { return QString::fromUcs4(&c, 1); };
+        const QString edges[] = {ch(0x7F) + ch(0x80), ch(0x7FF) + ch(0x800), ch(0xFFFF) + ch(0x10000)};
+        QTest::newRow("U+007F, U+0080") << edges[0] << qint64(3) << qsizetype(2) << qint64(3) << edges[0];
+        QTest::newRow("U+007F, U+0080 a byte short") << edges[0] << qint64(3) << qsizetype(2) << qint64(2) << ch(0x7F);
+        QTest::newRow("U+07FF, U+0800") << edges[1] << qint64(5) << qsizetype(2) << qint64(5) << edges[1];
+        QTest::newRow("U+07FF, U+0800 a byte short") << edges[1] << qint64(5) << qsizetype(2) << qint64(4) << ch(0x7FF);
+        QTest::newRow("U+FFFF, U+10000") << edges[2] << qint64(7) << qsizetype(3) << qint64(7) << edges[2];
+        QTest::newRow("U+FFFF, U+10000 a byte short")
+            << edges[2] << qint64(7) << qsizetype(3) << qint64(6) << ch(0xFFFF);
+        QTest::newRow("U+10FFFF") << ch(0x10FFFF) + u'a' << qint64(5) << qsizetype(3) << qint64(4) << ch(0x10FFFF);
     }
     void utf8BytesAndCuts() {
         QFETCH(QString, text);
