@@ -4,6 +4,9 @@
 #include "control/CP.h"
 #include "control/ManageAccounts.h"
 #include "core/Globals.h"
+#include "core/Settings.h"
+#include "help/SelfTest.h"
+#include "help/UpdateWindow.h"
 #include "platform/EndOfSession.h"
 #include "platform/Menus.h"
 #include "sheets/LedgerSheets.h"
@@ -15,7 +18,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QtGui/private/qguiapplication_p.h>
@@ -112,6 +118,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(handlerEnded, 10000);
         QVERIFY(openAtTheEnd);
         QTRY_VERIFY_WITH_TIMEOUT(Quit::hasQuit(), 10000);
+        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
+        QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A request while the update check waits for the web site: the Update window closes with the
+    // rest, its request goes unheard, and the sheet saves.
+    void requestWhileTheUpdateCheckWaits() {
+        TestEnv env;
+        // A site that takes the connection and never answers.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString savedAddress = Settings::WebSiteAddress;
+        const auto restore = qScopeGuard([&] { Settings::WebSiteAddress = savedAddress; });
+        Settings::WebSiteAddress = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+        startWithTypedAmount();
+        Menus::dispatch(QStringLiteral("CheckforUpdateCheckNow"));
+        QVERIFY(openWindow<selfTest>());
+        openWindow<selfTest>()->PushButton1()->click();
+        QVERIFY(openWindow<updateWindow>());
+        QTRY_VERIFY(silent.hasPendingConnections());
+
+        EndOfSession::quit();
+
+        QVERIFY(Quit::hasQuit());
+        QVERIFY(WindowRegistry::all().isEmpty());
         QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
         QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
         QCOMPARE(env.finish(), QString());
