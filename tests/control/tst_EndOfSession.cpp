@@ -9,10 +9,12 @@
 #include "help/UpdateWindow.h"
 #include "platform/EndOfSession.h"
 #include "platform/Menus.h"
+#include "platform/MsgBox.h"
 #include "sheets/LedgerSheets.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -119,6 +121,44 @@ private slots:
         QVERIFY(openAtTheEnd);
         QTRY_VERIFY_WITH_TIMEOUT(Quit::hasQuit(), 10000);
         QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
+        QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A second request during the quit changes nothing: a sheet whose save fails shows its message
+    // box on the way out, and the box stays until the user answers it.
+    void secondRequestDuringTheQuitChangesNothing() {
+        TestEnv env;
+        startWithTypedAmount();
+        // A folder where the sheet's file goes: its save fails, with a message.
+        QVERIFY(QDir().mkpath(ledgerFile(env, 2)));
+        MsgBox::setTestMode(false);
+        const auto testModeBack = qScopeGuard([] { MsgBox::setTestMode(true); });
+        QString shownAfterSecondRequest;
+        bool secondAsked = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            if (!secondAsked) {
+                EndOfSession::quit();
+                secondAsked = true;
+                return;
+            }
+            shownAfterSecondRequest = box->text();
+            poll.stop();
+            box->accept();
+        });
+        poll.start();
+
+        EndOfSession::quit();
+
+        QVERIFY(secondAsked);
+        QCOMPARE(shownAfterSecondRequest, QStringLiteral("File could not be created!"));
+        QVERIFY(Quit::hasQuit());
+        QVERIFY(WindowRegistry::all().isEmpty());
         QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
         QCOMPARE(env.finish(), QString());
     }
