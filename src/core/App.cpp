@@ -163,7 +163,7 @@ bool openAnyway(const BooksLock& lock) {
              ? QStringLiteral("Since %1, your accounts have been locked by Domivo on another computer named \"%2\".")
              : QStringLiteral("Since %1, your accounts have been locked by Domivo on the computer \"%2\"."))
             .arg(since, lock.holder.host) +
-        QStringLiteral("\nIf Domivo is still open there, quit it there first: two copies working on the same "
+        QStringLiteral("\n\nIf Domivo is still open there, quit it there first: two copies working on the same "
                        "accounts overwrite each other's work. If it is not (that computer stopped, was renamed, or "
                        "these files were restored from a backup), choose Open Anyway.");
     dialog.icon = MsgBox::Icon::Caution;
