@@ -48,7 +48,7 @@ bool heldElsewhere(const QString& path, Holder* holder) {
     const QByteArray machine = lines.value(3);
     const QByteArray ours = QSysInfo::machineUniqueId();
     const bool sameName = host.isEmpty() || host == QSysInfo::machineHostName();
-    const bool sameMachine = machine.isEmpty() || ours.isEmpty() ? sameName : machine == ours;
+    const bool sameMachine = (machine.isEmpty() || ours.isEmpty()) ? sameName : machine == ours;
     if (sameMachine)
         return false;
     if (holder)
