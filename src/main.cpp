@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     if (!booksLocked(lock.get()))
         return 1;
     // Until here a signal ends the program at once: nothing has been read or typed yet.
-    EndOfSession::install();
+    EndOfSession::catchSignals();
+    EndOfSession::followSessionManager();
 
     CreateAppObject();
     BindAppMenuHandlers();

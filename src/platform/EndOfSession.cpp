@@ -53,7 +53,7 @@ bool cancelWaits() {
 
 } // namespace
 
-void install() {
+void catchSignals() {
     if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
@@ -69,6 +69,9 @@ void install() {
         action.sa_flags = SA_RESTART;
         ::sigaction(number, &action, nullptr);
     }
+}
+
+void followSessionManager() {
     // The session manager expects the data committed when the request returns: quit() saves at
     // once unless a dialog is waiting for the user.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager&) { quit(); });

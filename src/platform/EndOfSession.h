@@ -5,10 +5,13 @@
 // main data file is written and the lock is released.
 namespace EndOfSession {
 
-// Catches the three signals (those the program was started ignoring stay ignored) and the session
-// manager's request. A signal's handler only writes to a pipe that the event loop reads; the quit
-// runs there, on the user-interface thread. Call once, with the application object in place.
-void install();
+// Catches the three signals (those the program was started ignoring stay ignored). A signal's
+// handler only writes to a pipe that the event loop reads; the quit runs there, on the
+// user-interface thread. Call once, with the application object in place.
+void catchSignals();
+
+// The session manager's request to save quits, before the request returns unless a dialog waits.
+void followSessionManager();
 
 // Quits as File > Quit does, once no modal box, dialog or menu is open: each is answered as its
 // Cancel (or Escape) would be, and the quit follows when the handler that opened it has ended.

@@ -8,6 +8,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,20 @@ std::unique_ptr<QLockFile> lockFor(const QString& path) {
     return lock;
 }
 
+// One attempt at the lock file, when what is at the path may be taken: Locked, or Failed with the
+// reason; nothing when another process holds the lock.
+std::optional<Result> tryTaking(std::unique_ptr<QLockFile>& lock, const QString& path, QString* error) {
+    if (!usableOrMissing(QFile::encodeName(path), error))
+        return Result::Failed;
+    if (lock->tryLock(0))
+        return keep(std::move(lock), path, error);
+    if (lock->error() == QLockFile::LockFailedError)
+        return std::nullopt;
+    if (error)
+        *error = reasonOf(lock->error());
+    return Result::Failed;
+}
+
 } // namespace
 
 Result take(const QString& path, QString* error, Holder* holder) {
@@ -85,15 +100,8 @@ Result take(const QString& path, QString* error, Holder* holder) {
     const QByteArray native = QFile::encodeName(path);
     std::unique_ptr<QLockFile> lock = lockFor(path);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!usableOrMissing(native, error))
-            return Result::Failed;
-        if (lock->tryLock(0))
-            return keep(std::move(lock), path, error);
-        if (lock->error() != QLockFile::LockFailedError) {
-            if (error)
-                *error = reasonOf(lock->error());
-            return Result::Failed;
-        }
+        if (const std::optional<Result> result = tryTaking(lock, path, error))
+            return *result;
         // QLockFile has taken over a lock whose holder is gone; one that names its holder is live.
         if (lock->getLockInfo(nullptr, nullptr, nullptr))
             return heldElsewhere(path, holder) ? Result::Elsewhere : Result::Held;
@@ -113,20 +121,12 @@ Result take(const QString& path, QString* error, Holder* holder) {
 }
 
 Result takeOver(const QString& path, QString* error) {
-    const QByteArray native = QFile::encodeName(path);
-    if (!usableOrMissing(native, error))
+    if (!usableOrMissing(QFile::encodeName(path), error))
         return Result::Failed;
     std::unique_ptr<QLockFile> lock = lockFor(path);
     // Removes the file unless a process of this computer holds its kernel lock.
     lock->removeStaleLockFile();
-    if (lock->tryLock(0))
-        return keep(std::move(lock), path, error);
-    if (lock->error() != QLockFile::LockFailedError) {
-        if (error)
-            *error = reasonOf(lock->error());
-        return Result::Failed;
-    }
-    return Result::Held;
+    return tryTaking(lock, path, error).value_or(Result::Held);
 }
 
 void release() { held.reset(); }

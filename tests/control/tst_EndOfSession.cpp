@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -58,7 +59,8 @@ QString savedPrefs() { return QString::fromUtf8(TestFiles::readAll(prefsFilePath
 class TestEndOfSession : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { EndOfSession::install(); }
+    // Signals are the end-to-end test's: caught here, they would quit in the middle of later tests.
+    void initTestCase() { EndOfSession::followSessionManager(); }
 
     // The session manager's request to commit the data: when it returns, everything is saved.
     // Manage Accounts is open with another account chosen, and a sheet was opened meanwhile: the
@@ -122,6 +124,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Quit::hasQuit(), 10000);
         QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
         QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A request while a handler runs a short wait of its own (a screenshot's pause) under the
+    // program's main loop: the quit waits for the handler to end, then ends the main loop.
+    void requestDuringAHandlersOwnWait() {
+        TestEnv env;
+        CP* cp = startWithTypedAmount();
+        bool handlerEnded = false;
+        bool openAtTheEnd = false;
+        QTimer::singleShot(0, cp, [&] {
+            QTimer::singleShot(0, cp, &EndOfSession::quit);
+            QEventLoop pause;
+            QTimer::singleShot(200, &pause, &QEventLoop::quit);
+            pause.exec(QEventLoop::ExcludeUserInputEvents);
+            openAtTheEnd = openWindow<CP>() && openWindow<Income1>() && !Quit::quitting();
+            handlerEnded = true;
+        });
+        // Ends the main loop should the quit never come.
+        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(handlerEnded);
+        QVERIFY(openAtTheEnd);
+        QVERIFY(Quit::hasQuit());
+        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
         QCOMPARE(env.finish(), QString());
     }
 

@@ -308,9 +308,7 @@ private slots:
         QFETCH(int, size);
         QFETCH(bool, read);
         TestEnv env;
-        // A hash of "secret123" at the least cost, so that the test stays fast.
-        const QByteArray line = "$argon2id$v=19$m=8,t=1,p=1$dGlueXNhbHR0aW55c2FsdA$"
-                                "hzeJtfScwthNzvAmAVpM44tM/WHigm3RU9d/0uT4RPw";
+        const QByteArray line = TestFiles::CheapPasswordLine;
         const QByteArray file = line + QByteArray(size - line.size(), '\n');
         TestFiles::writeAll(passwordPath(env), file);
         PasswordWindow* w = PasswordWindowInstance();
@@ -446,9 +444,7 @@ private slots:
         QFETCH(int, after);
         QFETCH(QString, typed);
         TestEnv env;
-        // A hash of "secret123" at the least cost, so that the test stays fast.
-        const QByteArray file = "$argon2id$v=19$m=8,t=1,p=1$dGlueXNhbHR0aW55c2FsdA$"
-                                "hzeJtfScwthNzvAmAVpM44tM/WHigm3RU9d/0uT4RPw\n";
+        const QByteArray file = TestFiles::CheapPasswordLine + '\n';
         const QString target = linked ? env.home() + QStringLiteral("/backup/password") : passwordPath(env);
         TestFiles::writeAll(target, file);
         QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(before)), 0);

@@ -423,10 +423,8 @@ private slots:
         QFETCH(QByteArray, file);
         TestEnv env;
         TestFiles::writeAll(prefsPath(env), file);
-        // A hash of "secret123" at the least cost, so that the test stays fast.
         TestFiles::writeAll(env.prefsFolder() + QStringLiteral("/.CRKYQRYNSH.txt"),
-                            "$argon2id$v=19$m=8,t=1,p=1$dGlueXNhbHR0aW55c2FsdA$"
-                            "hzeJtfScwthNzvAmAVpM44tM/WHigm3RU9d/0uT4RPw\n");
+                            TestFiles::CheapPasswordLine + '\n');
 
         AppInstance()->Event_Open();
         PasswordWindow* gate = openWindow<PasswordWindow>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -34,6 +35,10 @@ private:
 
 // Helpers for tests.
 namespace TestFiles {
+// A password file's line for the password "secret123" (any case), hashed at the least cost so that
+// a test that passes the gate stays fast.
+inline const QByteArray CheapPasswordLine = "$argon2id$v=19$m=8,t=1,p=1$dGlueXNhbHR0aW55c2FsdA$"
+                                            "hzeJtfScwthNzvAmAVpM44tM/WHigm3RU9d/0uT4RPw";
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& data);
 QByteArray scramble(const QByteArray& plain);
