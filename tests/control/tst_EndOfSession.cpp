@@ -88,14 +88,16 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
-    // A request while a handler waits for the user in a dialog, a message box or a menu: what
-    // waits is cancelled, its handler runs to its end with every window still open, and then the
-    // program quits, saving the sheet.
+    // A request while a handler, run by the program's main loop, waits: for the user in a dialog, a
+    // message box or a menu, which is cancelled, or in a short wait of its own (a screenshot's
+    // pause). The handler runs to its end with every window still open; then the program quits,
+    // saving the sheet, and its main loop ends.
     void requestWhileAHandlerWaits_data() {
         QTest::addColumn<QString>("waiting");
         QTest::newRow("dialog") << "dialog";
         QTest::newRow("message box") << "message box";
         QTest::newRow("menu") << "menu";
+        QTest::newRow("a short wait of its own") << "pause";
     }
     void requestWhileAHandlerWaits() {
         QFETCH(QString, waiting);
@@ -111,34 +113,15 @@ private slots:
                 dialog.exec();
             } else if (waiting == QLatin1String("message box")) {
                 QMessageBox::information(cp, QStringLiteral("Domivo"), QStringLiteral("Waiting."));
-            } else {
+            } else if (waiting == QLatin1String("menu")) {
                 QMenu menu;
                 menu.addAction(QStringLiteral("Item"));
                 menu.exec(cp->geometry().center());
+            } else {
+                QEventLoop pause;
+                QTimer::singleShot(200, &pause, &QEventLoop::quit);
+                pause.exec(QEventLoop::ExcludeUserInputEvents);
             }
-            openAtTheEnd = openWindow<CP>() && openWindow<Income1>() && !Quit::quitting();
-            handlerEnded = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(handlerEnded, 10000);
-        QVERIFY(openAtTheEnd);
-        QTRY_VERIFY_WITH_TIMEOUT(Quit::hasQuit(), 10000);
-        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
-        QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
-        QCOMPARE(env.finish(), QString());
-    }
-
-    // A request while a handler runs a short wait of its own (a screenshot's pause) under the
-    // program's main loop: the quit waits for the handler to end, then ends the main loop.
-    void requestDuringAHandlersOwnWait() {
-        TestEnv env;
-        CP* cp = startWithTypedAmount();
-        bool handlerEnded = false;
-        bool openAtTheEnd = false;
-        QTimer::singleShot(0, cp, [&] {
-            QTimer::singleShot(0, cp, &EndOfSession::quit);
-            QEventLoop pause;
-            QTimer::singleShot(200, &pause, &QEventLoop::quit);
-            pause.exec(QEventLoop::ExcludeUserInputEvents);
             openAtTheEnd = openWindow<CP>() && openWindow<Income1>() && !Quit::quitting();
             handlerEnded = true;
         });
@@ -149,6 +132,7 @@ private slots:
         QVERIFY(openAtTheEnd);
         QVERIFY(Quit::hasQuit());
         QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
+        QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
         QCOMPARE(env.finish(), QString());
     }
 
