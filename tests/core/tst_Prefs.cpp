@@ -90,6 +90,8 @@ private slots:
             << QStringList{"2016", "2017", "", "", ""};
         QTest::newRow("empty file") << QByteArray() << 0 << 0 << noYears;
         QTest::newRow("only empty lines") << QByteArray("\n\r\n\r\n") << 0 << 0 << noYears;
+        QTest::newRow("byte-order mark before the first entry")
+            << QByteArray("\xef\xbb\xbf#AccountNum 3\r\n#AccountTotal 4\r\n") << 3 << 4 << noYears;
         QTest::newRow("empty first line") << QByteArray("\n#AccountNum 2\n") << 2 << 0 << noYears;
         QTest::newRow("first line begins with a blank")
             << QByteArray(" #AccountNum 2\n#AccountTotal 3\n") << 0 << 3 << noYears;
