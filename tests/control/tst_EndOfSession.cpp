@@ -54,6 +54,33 @@ QString savedAmount(const QString& path) {
 
 QString savedPrefs() { return QString::fromUtf8(TestFiles::readAll(prefsFilePath())); }
 
+// Also Income 2027 (nothing typed, and a folder where its file goes, so that its save fails) and
+// Expense 2026 (55 typed): the sheet that cannot save stands between two that can. The blocked
+// path, or empty when the sheets did not open.
+QString startWithTheMiddleSheetBlocked(const TestEnv& env) {
+    startWithTypedAmount();
+    const QString blocked = env.prefsFolder() + QStringLiteral("/Domivo/2/Income/2027");
+    CPInstance()->RB3()->click();
+    CPInstance()->RB7()->click();
+    if (!openWindow<Income2>() || !openWindow<Expense1>() || !QDir().mkpath(blocked))
+        return QString();
+    QTest::keyClicks(openWindow<Expense1>()->NormalCell(1), QStringLiteral("55"));
+    return blocked;
+}
+
+// The two sheets around the blocked one and the main data file are saved, and the failure was
+// written to standard error with the file and the reason, once.
+void checkOthersSavedAndFailureTold(const TestEnv& env, const QString& blocked) {
+    QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
+    QCOMPARE(savedAmount(env.prefsFolder() + QStringLiteral("/Domivo/2/Expense/2026")), QStringLiteral("55"));
+    QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
+    const QList<MsgBox::Message> told = MsgBox::writtenToStandardError();
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.at(0).text, QStringLiteral("File could not be created!"));
+    QVERIFY2(told.at(0).detail.startsWith(blocked + QStringLiteral("\nIt is a folder, not a file.")),
+             qPrintable(told.at(0).detail));
+}
+
 // The session manager's request to save, raised through Qt's own path.
 void commitData() { static_cast<QGuiApplicationPrivate*>(QObjectPrivate::get(qApp))->commitData(); }
 } // namespace
@@ -134,31 +161,22 @@ private slots:
     // reason go to standard error. The program goes on.
     void sessionRequestWithAFailedSave() {
         TestEnv env;
-        startWithTypedAmount();
-        const QString blocked = env.prefsFolder() + QStringLiteral("/Domivo/2/Income/2027");
-        CPInstance()->RB3()->click();
-        QTest::keyClicks(openWindow<Income2>()->NormalCell(1), QStringLiteral("77"));
-        QVERIFY(QDir().mkpath(blocked));
-        CPInstance()->RB7()->click();
-        QTest::keyClicks(openWindow<Expense1>()->NormalCell(1), QStringLiteral("55"));
+        const QString blocked = startWithTheMiddleSheetBlocked(env);
+        QVERIFY(!blocked.isEmpty());
 
         commitData();
 
         QVERIFY(!Quit::quitting());
         QVERIFY(openWindow<Income2>());
-        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
-        QCOMPARE(savedAmount(env.prefsFolder() + QStringLiteral("/Domivo/2/Expense/2026")), QStringLiteral("55"));
-        QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
-        const QList<MsgBox::Message> told = MsgBox::writtenToStandardError();
-        QCOMPARE(told.size(), 1);
-        QCOMPARE(told.at(0).text, QStringLiteral("File could not be created!"));
-        QVERIFY2(told.at(0).detail.startsWith(blocked + QStringLiteral("\nIt is a folder, not a file.")),
-                 qPrintable(told.at(0).detail));
+        checkOthersSavedAndFailureTold(env, blocked);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!MsgBox::savesFailedUnattended());
         // Put right, the close saves it.
         QVERIFY(QDir(blocked).removeRecursively());
+        QTest::keyClicks(openWindow<Income2>()->NormalCell(1), QStringLiteral("77"));
         openWindow<Income2>()->close();
-        QCOMPARE(savedAmount(env.prefsFolder() + QStringLiteral("/Domivo/2/Income/2027")), QStringLiteral("77"));
+        QCOMPARE(savedAmount(blocked), QStringLiteral("77"));
         QCOMPARE(env.finish(), QString());
     }
 
@@ -167,26 +185,16 @@ private slots:
     // the main data file is written, and the failure is kept for the exit status.
     void quitFromOutsideWithAFailedSave() {
         TestEnv env;
-        startWithTypedAmount();
-        const QString blocked = env.prefsFolder() + QStringLiteral("/Domivo/2/Income/2027");
-        CPInstance()->RB3()->click();
-        QTest::keyClicks(openWindow<Income2>()->NormalCell(1), QStringLiteral("77"));
-        QVERIFY(QDir().mkpath(blocked));
-        CPInstance()->RB7()->click();
-        QTest::keyClicks(openWindow<Expense1>()->NormalCell(1), QStringLiteral("55"));
+        const QString blocked = startWithTheMiddleSheetBlocked(env);
+        QVERIFY(!blocked.isEmpty());
 
         EndOfSession::quit();
 
         QVERIFY(Quit::hasQuit());
         QVERIFY(WindowRegistry::all().isEmpty());
-        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
-        QCOMPARE(savedAmount(env.prefsFolder() + QStringLiteral("/Domivo/2/Expense/2026")), QStringLiteral("55"));
-        QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
-        const QList<MsgBox::Message> told = MsgBox::writtenToStandardError();
-        QCOMPARE(told.size(), 1);
-        QCOMPARE(told.at(0).text, QStringLiteral("File could not be created!"));
-        QVERIFY2(told.at(0).detail.startsWith(blocked + QStringLiteral("\nIt is a folder, not a file.")),
-                 qPrintable(told.at(0).detail));
+        checkOthersSavedAndFailureTold(env, blocked);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(MsgBox::savesFailedUnattended());
         QCOMPARE(env.finish(), QString());
     }

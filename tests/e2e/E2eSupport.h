@@ -225,6 +225,25 @@ inline bool typeIntoIncomeSheet(Program& program, const QString& control, const 
            !program.waitForWindow(QStringLiteral("^Account 1: Account Info$")).isEmpty();
 }
 
+// Makes the books of writeBooks under home, starts the program (DOMIVO_EXECUTABLE) on them, logs
+// in and types the amount as typeIntoIncomeSheet does: the Control Window, or empty with what went
+// wrong in *problem.
+inline QString startAndType(Program& program, const QString& home, const QString& amount, QString* problem) {
+    writeBooks(home + QStringLiteral("/.config"));
+    if (!program.start(qEnvironmentVariable("DOMIVO_EXECUTABLE"), home)) {
+        *problem = program.process().errorString();
+        return QString();
+    }
+    const QString control = logIn(program);
+    if (control.isEmpty())
+        *problem = QStringLiteral("the Control Window did not appear\n") + program.output();
+    else if (!typeIntoIncomeSheet(program, control, amount))
+        *problem = QStringLiteral("the Income sheet did not take the amount\n") + program.output();
+    else
+        return control;
+    return QString();
+}
+
 // The amount field 27 of the Income file of 2016 holds, and its annual total.
 inline QStringList savedAmount(const QString& prefs) {
     const QStringList fields =

@@ -54,17 +54,12 @@ private slots:
     }
     void failedSaveHoldsUpNothing() {
         QFETCH(QList<int>, signalsSent);
-        const QString executable = qEnvironmentVariable("DOMIVO_EXECUTABLE");
-        QVERIFY(!executable.isEmpty());
         QTemporaryDir home;
         const QString prefs = home.path() + QStringLiteral("/.config");
-        writeBooks(prefs);
         Program program;
-        QVERIFY2(program.start(executable, home.path()), qPrintable(program.process().errorString()));
-        const QString control = logIn(program);
-        QVERIFY2(!control.isEmpty(), qPrintable("the Control Window did not appear\n" + program.output()));
-        QVERIFY2(typeIntoIncomeSheet(program, control, QStringLiteral("150")),
-                 qPrintable("the Income sheet did not take the amount\n" + program.output()));
+        QString problem;
+        const QString control = startAndType(program, home.path(), QStringLiteral("150"), &problem);
+        QVERIFY2(!control.isEmpty(), qPrintable(problem));
         QVERIFY(!openSheet(program, control, Income2017Left, QStringLiteral("Account 1: Income 2017")).isEmpty());
         // A folder where the sheet's file goes: its save fails.
         const QString blocked = prefs + QStringLiteral("/Domivo/1/Income/2017");
@@ -94,18 +89,13 @@ private slots:
     // Started with SIGHUP ignored (nohup), the program outlives the terminal it was started from;
     // a logout still ends it as Quit does.
     void ignoredSignalStaysIgnored() {
-        const QString executable = qEnvironmentVariable("DOMIVO_EXECUTABLE");
-        QVERIFY(!executable.isEmpty());
         QTemporaryDir home;
         const QString prefs = home.path() + QStringLiteral("/.config");
-        writeBooks(prefs);
         Program program;
         program.process().setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
-        QVERIFY2(program.start(executable, home.path()), qPrintable(program.process().errorString()));
-        const QString control = logIn(program);
-        QVERIFY2(!control.isEmpty(), qPrintable("the Control Window did not appear\n" + program.output()));
-        QVERIFY2(typeIntoIncomeSheet(program, control, QStringLiteral("150")),
-                 qPrintable("the Income sheet did not take the amount\n" + program.output()));
+        QString problem;
+        const QString control = startAndType(program, home.path(), QStringLiteral("150"), &problem);
+        QVERIFY2(!control.isEmpty(), qPrintable(problem));
 
         QCOMPARE(::kill(pid_t(program.process().processId()), SIGHUP), 0);
         // A sheet opened by a click after the signal: the program has handled what came before it.

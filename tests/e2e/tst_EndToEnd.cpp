@@ -236,17 +236,12 @@ private slots:
     void signalsQuitAsQuitDoes() {
         QFETCH(QList<int>, signalsSent);
         QFETCH(bool, printDialogOpen);
-        const QString executable = qEnvironmentVariable("DOMIVO_EXECUTABLE");
-        QVERIFY(!executable.isEmpty());
         QTemporaryDir home;
         const QString prefs = home.path() + QStringLiteral("/.config");
-        writeBooks(prefs);
         Program program;
-        QVERIFY2(program.start(executable, home.path()), qPrintable(program.process().errorString()));
-        const QString control = logIn(program);
-        QVERIFY2(!control.isEmpty(), qPrintable("the Control Window did not appear\n" + program.output()));
-        QVERIFY2(typeIntoIncomeSheet(program, control, QStringLiteral("1234")),
-                 qPrintable("the Income sheet did not take the amount\n" + program.output()));
+        QString problem;
+        const QString control = startAndType(program, home.path(), QStringLiteral("1234"), &problem);
+        QVERIFY2(!control.isEmpty(), qPrintable(problem));
         if (printDialogOpen) {
             QVERIFY(focus(control));
             QVERIFY(pressKeys({QStringLiteral("ctrl+p")}));
