@@ -537,25 +537,30 @@ private slots:
 
     // Such a label's message names the file of that name that the account keeps beside the sheet
     // from before, which only a rename along with the label keeps: once no label names it, the
-    // save beside it removes it. Nothing else of that name is a file to rename.
+    // save beside it removes it. Nothing else is a file to rename: not a folder of that name,
+    // nor a file elsewhere, nor one that a label refused for another reason leads to.
     void refusedLabelNamesItsFile_data() {
+        QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("income");
         QTest::addColumn<QString>("there");
         QTest::addColumn<bool>("named");
-        QTest::newRow("a file of that name") << true << "file" << true;
-        QTest::newRow("a file of that name, Expense") << false << "file" << true;
-        QTest::newRow("nothing of that name") << true << "nothing" << false;
-        QTest::newRow("a folder of that name") << true << "folder" << false;
-        QTest::newRow("a file of that name in another account") << true << "other account" << false;
-        QTest::newRow("a file of that name in the other kind's folder") << false << "other kind" << false;
+        const QString label = QStringLiteral("2026.domivo-save-backup");
+        QTest::newRow("a file of that name") << label << true << "file" << true;
+        QTest::newRow("a file of that name, Expense") << label << false << "file" << true;
+        QTest::newRow("nothing of that name") << label << true << "nothing" << false;
+        QTest::newRow("a folder of that name") << label << true << "folder" << false;
+        QTest::newRow("a file of that name in another account") << label << true << "other account" << false;
+        QTest::newRow("a file of that name in the other kind's folder") << label << false << "other kind" << false;
+        QTest::newRow("a label with a slash, and a file there")
+            << QStringLiteral("old/2026") << true << "file" << false;
     }
     void refusedLabelNamesItsFile() {
+        QFETCH(QString, label);
         QFETCH(bool, income);
         QFETCH(QString, there);
         QFETCH(bool, named);
         TestEnv env;
         useAccount(1);
-        const QString label = QStringLiteral("2026.domivo-save-backup");
         Year3 = label;
         const QString path = ledgerFolder(env, 1, income) + u'/' + label;
         if (there == QLatin1String("file"))
