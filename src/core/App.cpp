@@ -145,7 +145,7 @@ QString App::LongVersion() const { return QString::fromLatin1(Version::LongText)
 
 BooksLock takeBooksLock() {
     BooksLock lock;
-    const QString folder = Folders::prefsFolder();
+    const QString folder = Folders::prefsFolder(&lock.unlocated);
     if (!folder.isEmpty())
         lock.path = folder + u'/' + Settings::LockFileName;
     lock.result = InstanceLock::take(lock.path, &lock.error, &lock.holder);
@@ -173,6 +173,24 @@ bool openAnyway(const BooksLock& lock) {
     dialog.defaultButton = MsgBox::Button::Cancel;
     return MsgBox::showDialog(dialog) == MsgBox::Button::Action;
 }
+
+QString whyUnlocated(Folders::Unlocated why) {
+    switch (why) {
+    case Folders::Unlocated::HomeNotFullPath:
+        return QStringLiteral("The home folder is not named by a full path (the environment variable HOME is \"%1\", "
+                              "not a path that begins with \"/\").")
+            .arg(QString::fromUtf8(qgetenv("HOME")));
+    case Folders::Unlocated::HomeNotUtf8:
+        return QStringLiteral("The name of the home folder (the environment variable HOME) is not UTF-8 text.");
+    case Folders::Unlocated::ConfigHomeNotUtf8:
+        return QStringLiteral("The name of the settings folder that the environment variable XDG_CONFIG_HOME gives is "
+                              "not UTF-8 text.");
+    case Folders::Unlocated::HomeUnset:
+    case Folders::Unlocated::No:
+        break;
+    }
+    return QStringLiteral("No home folder is set (the environment variable HOME is unset or empty).");
+}
 } // namespace
 
 bool booksLocked(const BooksLock& lock) {
@@ -195,8 +213,8 @@ bool booksLocked(const BooksLock& lock) {
     case InstanceLock::Result::Failed:
         if (taken.path.isEmpty()) {
             text = QStringLiteral("Domivo cannot start: the preferences folder cannot be located.");
-            detail = QStringLiteral("No home folder is set, or its name is not UTF-8 text. Domivo keeps your "
-                                    "accounts in the preferences folder, so it leaves everything as it is.");
+            detail = whyUnlocated(taken.unlocated) + QStringLiteral(" Domivo keeps your accounts in the preferences "
+                                                                    "folder, so it leaves everything as it is.");
             break;
         }
         text = QStringLiteral("Domivo cannot start: it cannot lock its files.");

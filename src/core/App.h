@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Folders.h"
 #include "platform/InstanceLock.h"
 
 #include <QObject>
@@ -38,9 +39,10 @@ public:
 // another thread while the application starts.
 struct BooksLock {
     InstanceLock::Result result = InstanceLock::Result::Failed;
-    QString path; // empty when the preferences folder cannot be located
+    QString path; // empty when the preferences folder cannot be located (see unlocated)
     QString error;
     InstanceLock::Holder holder; // for a lock held on another computer
+    Folders::Unlocated unlocated = Folders::Unlocated::No; // why there is no path
 };
 BooksLock takeBooksLock();
 // True when the lock is held; otherwise false, once the user has been told why (another copy

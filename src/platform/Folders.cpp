@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QStringList>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +13,35 @@
 namespace Folders {
 
 namespace {
-// Qt reads HOME and XDG_CONFIG_HOME as UTF-8, and other bytes come out as replacement characters:
-// a folder made from that text would carry a name that was never there. So a path holding one
-// is used only when the folder it names there exists already.
+// Whether the bytes are UTF-8, the encoding Qt reads file names in: other bytes would come out as
+// replacement characters, and a folder made from that text would carry a name that was never
+// there.
+bool isUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    return !decoder.hasError();
+}
+
+void tell(Unlocated* why, Unlocated reason) {
+    if (why)
+        *why = reason;
+}
+
+// The home folder as HOME names it, or empty (with the reason). Qt takes the root folder for an
+// unset or empty HOME, and a relative one from the working folder: the books would end up in
+// a place that is nobody's home.
+QString homeFolder(Unlocated* why) {
+    const QByteArray bytes = qgetenv("HOME");
+    const Unlocated reason = bytes.isEmpty()          ? Unlocated::HomeUnset
+                             : !bytes.startsWith('/') ? Unlocated::HomeNotFullPath
+                             : !isUtf8(bytes)         ? Unlocated::HomeNotUtf8
+                                                      : Unlocated::No;
+    tell(why, reason);
+    return reason == Unlocated::No ? QDir::cleanPath(QString::fromUtf8(bytes)) : QString();
+}
+
+// Qt would read a file name from user-dirs.dirs as UTF-8 text too: a path that shows replacement
+// characters is used only when the folder it names there exists already.
 QString located(const QString& path) {
     const qsizetype last = path.lastIndexOf(QChar::ReplacementCharacter);
     if (last < 0)
@@ -24,15 +51,34 @@ QString located(const QString& path) {
 }
 } // namespace
 
-QString prefsFolder() {
+QString prefsFolder(Unlocated* why) {
+    const QString home = homeFolder(why);
+    if (home.isEmpty())
+        return QString();
+    QString path;
+    // A relative XDG_CONFIG_HOME is to be ignored, as an empty one is; Qt would take it from the
+    // working folder.
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    if (config.startsWith('/')) {
+        if (!isUtf8(config)) {
+            tell(why, Unlocated::ConfigHomeNotUtf8);
+            return QString();
+        }
+        path = QDir::cleanPath(QString::fromUtf8(config));
+    } else {
+        path = (home == QLatin1String("/") ? QString() : home) + QStringLiteral("/.config");
+    }
     // A fresh account may not have ~/.config yet; the program's files belong there all the same.
-    const QString path = located(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    if (!path.isEmpty() && !QFileInfo(path).isDir())
+    if (!QFileInfo(path).isDir())
         QDir().mkpath(path);
     return path;
 }
 
-QString documentsFolder() { return located(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)); }
+QString documentsFolder() {
+    if (homeFolder(nullptr).isEmpty())
+        return QString();
+    return located(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
 
 namespace {
 // Takes the permissions of group and others from a folder found in place, or set by the umask on

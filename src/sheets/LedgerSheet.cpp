@@ -121,12 +121,23 @@ QString LedgerSheet::kindFolder() const { return m_income ? QStringLiteral("Inco
 QString LedgerSheet::dataFile(bool reading) {
     const QString& label = YearLabel(m_year);
     if (!SheetFiles::usableFileName(label)) {
-        if (reading)
+        if (reading) {
+            QString detail = QStringLiteral("Correct the year labels in the main data file \"%1\".")
+                                 .arg(QDir::toNativeSeparators(prefsFilePath()));
+            // A file of that name from before stays unread, and once no label names it, the save of
+            // the sheet beside it takes it for what an interrupted save left behind.
+            if (const QString kept = SheetFiles::fileOfRefusedLabel(kindFolder(), label); !kept.isEmpty())
+                detail +=
+                    QStringLiteral("\nThe file \"%1\" has this label's name: when you correct the label, "
+                                   "rename that file to the new label too. Otherwise this sheet opens without it, "
+                                   "and the next save of the sheet beside it may remove it, since a name of this "
+                                   "form is what a save that was cut short leaves behind.")
+                        .arg(QDir::toNativeSeparators(kept));
             MsgBox::message(QStringLiteral("The year label \"%1\" cannot be used as a file name, so this sheet "
                                            "is read-only: it is neither read nor saved.")
                                 .arg(label),
-                            QStringLiteral("Correct the year labels in the main data file \"%1\".")
-                                .arg(QDir::toNativeSeparators(prefsFilePath())));
+                            detail);
+        }
         return QString();
     }
     QString error;

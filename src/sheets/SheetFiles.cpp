@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QStringDecoder>
 #include <QTextEdit>
@@ -52,6 +53,17 @@ QString accountFolder(const QString& kindFolder, QString* error) {
     if (!kindFolder.isEmpty())
         chain << kindFolder;
     return Folders::ensureFolders(Folders::prefsFolder(), chain, error, Folders::Access::OwnerOnly);
+}
+
+QString fileOfRefusedLabel(const QString& kindFolder, const QString& label) {
+    if (!SafeFile::isSaveLeftoverName(QFile::encodeName(label)))
+        return QString();
+    const QString prefs = Folders::prefsFolder();
+    if (prefs.isEmpty())
+        return QString();
+    const QString path =
+        QStringList{prefs, QStringLiteral("Domivo"), Convert::Str(AccountNum), kindFolder, label}.join(u'/');
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 Load load(const QString& path, SheetLimits::Sheet sheet, QStringList* fields, QString* error) {

@@ -38,6 +38,10 @@ bool usableFileName(const QString& name);
 // "<preferences>/Domivo/<AccountNum>" plus the optional kind folder, each created when
 // missing. Empty, with the reason in *error, when a folder cannot be created.
 QString accountFolder(const QString& kindFolder, QString* error);
+// The file that a year label of a replacement's form named before such labels were refused, in
+// the account's kind folder: its path when a file of that name is there, else empty. Nothing is
+// created on the way.
+QString fileOfRefusedLabel(const QString& kindFolder, const QString& label);
 
 // The most that a sheet file may hold, 4.5 MiB: a full ledger is a few kilobytes. A file of up to
 // 4 MiB is always read, and written back after any edit its sheet accepts: its texts may grow to

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTest>
 #include <csignal>
@@ -351,11 +352,32 @@ private slots:
             << "folder" << false << "Domivo cannot start: it cannot lock its files."
             << "The lock file \"%1\" cannot be created: It is a folder, not a file.\nThe lock keeps a second copy of "
                "Domivo from overwriting the work of the first.";
-        // A home folder named in another encoding: the lock is not what is wrong.
-        QTest::newRow("no preferences folder located")
-            << "home not UTF-8" << false << "Domivo cannot start: the preferences folder cannot be located."
-            << "No home folder is set, or its name is not UTF-8 text. Domivo keeps your accounts in the preferences "
-               "folder, so it leaves everything as it is.";
+        // Where the preferences folder cannot be located, the lock is not what is wrong: the detail
+        // says what is, and nothing is made.
+        const QString unlocated = QStringLiteral("Domivo cannot start: the preferences folder cannot be located.");
+        const QString leaves =
+            QStringLiteral(" Domivo keeps your accounts in the preferences folder, so it leaves everything as it is.");
+        QTest::newRow("home folder's name not UTF-8")
+            << "home not UTF-8" << false << unlocated
+            << "The name of the home folder (the environment variable HOME) is not UTF-8 text." + leaves;
+        QTest::newRow("HOME unset") << "home unset" << false << unlocated
+                                    << "No home folder is set (the environment variable HOME is unset or empty)." +
+                                           leaves;
+        QTest::newRow("HOME empty") << "home empty" << false << unlocated
+                                    << "No home folder is set (the environment variable HOME is unset or empty)." +
+                                           leaves;
+        QTest::newRow("HOME relative")
+            << "home relative" << false << unlocated
+            << "The home folder is not named by a full path (the environment variable HOME is \"home\", not a path "
+               "that begins with \"/\")." +
+                   leaves;
+        QTest::newRow("XDG_CONFIG_HOME's name not UTF-8")
+            << "config not UTF-8" << false << unlocated
+            << "The name of the settings folder that the environment variable XDG_CONFIG_HOME gives is not UTF-8 "
+               "text." +
+                   leaves;
+        // A relative XDG_CONFIG_HOME counts as unset: the books stay in ~/.config.
+        QTest::newRow("XDG_CONFIG_HOME relative") << "config relative" << true << QString() << QString();
     }
     void lockBooks() {
         QFETCH(QString, setup);
@@ -379,6 +401,21 @@ private slots:
             qputenv("HOME", home);
             qputenv("XDG_CONFIG_HOME", home + "/.config");
         }
+        // A relative name would be taken from the working folder: the test's home, where it shows.
+        const QString workingFolder = QDir::currentPath();
+        const auto back = qScopeGuard([&] { QDir::setCurrent(workingFolder); });
+        QVERIFY(QDir::setCurrent(env.home()));
+        if (setup == QLatin1String("home unset"))
+            qunsetenv("HOME");
+        if (setup == QLatin1String("home empty"))
+            qputenv("HOME", "");
+        if (setup == QLatin1String("home relative"))
+            qputenv("HOME", "home");
+        if (setup == QLatin1String("config not UTF-8"))
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(env.home()) + "/conf\xe9");
+        if (setup == QLatin1String("config relative"))
+            qputenv("XDG_CONFIG_HOME", "settings");
+        const QList<QByteArray> names = TestFiles::rawNamesBelow(QFile::encodeName(env.home()));
         const Umask usual(022);
         if (!locked)
             MsgBox::setNextAnswer(MsgBox::Button::Ok);
@@ -396,8 +433,8 @@ private slots:
             QCOMPARE(MsgBox::shown().at(0).detail, detail.contains(u'%') ? detail.arg(path) : detail);
             QCOMPARE(MsgBox::shown().at(0).buttons, QList<MsgBox::Button>{MsgBox::Button::Ok});
         }
-        if (setup == QLatin1String("home not UTF-8"))
-            QCOMPARE(TestFiles::rawNamesBelow(home), QList<QByteArray>());
+        if (setup != QLatin1String("no folder"))
+            QCOMPARE(TestFiles::rawNamesBelow(QFile::encodeName(env.home())), names);
         QCOMPARE(env.finish(), QString());
     }
 };

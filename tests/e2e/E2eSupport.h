@@ -79,18 +79,6 @@ public:
         return m_process.waitForStarted(StepTimeoutMs);
     }
 
-    // Started with a home folder whose name is given as raw bytes (not necessarily UTF-8 text).
-    bool startInRawHome(const QString& executable, const QByteArray& home) {
-        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", home);
-        qputenv("XDG_CONFIG_HOME", home + "/.config");
-        // Without an environment of its own the process takes this one's, byte for byte.
-        m_process.start(executable, {});
-        qputenv("HOME", oldHome);
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-        return m_process.waitForStarted(StepTimeoutMs);
-    }
-
     QProcess& process() { return m_process; }
     // Everything the program has written so far.
     QString output() {

@@ -309,28 +309,6 @@ private slots:
         QCOMPARE(TestFiles::readAll(lock), held);
     }
 
-    // A home folder named in another encoding: the program says that it cannot locate its
-    // preferences folder (the lock is not what is wrong), ends, and makes nothing.
-    void homeNameNotUtf8() {
-        const QString executable = qEnvironmentVariable("DOMIVO_EXECUTABLE");
-        QVERIFY(!executable.isEmpty());
-        QTemporaryDir base;
-        const QByteArray home = QFile::encodeName(base.path()) + "/caf\xe9";
-        QCOMPARE(::mkdir(home.constData(), 0700), 0);
-        Program program;
-        QVERIFY2(program.startInRawHome(executable, home), qPrintable(program.process().errorString()));
-        const QString message = program.waitForWindow(QString());
-        QVERIFY2(!message.isEmpty(), qPrintable("no message appeared\n" + program.output()));
-        QCOMPARE(endByKeys(program, message, {QStringLiteral("Return")}), 1);
-        const QString output = program.output();
-        QVERIFY2(output.contains(QStringLiteral("Domivo cannot start: the preferences folder cannot be located.\n")) &&
-                     !output.contains(QStringLiteral("lock")),
-                 qPrintable(output));
-        QCOMPARE(TestFiles::rawNamesBelow(QFile::encodeName(base.path())), QList<QByteArray>{QByteArray("caf\xe9")});
-        // QTemporaryDir cannot remove a name that is not UTF-8.
-        QCOMPARE(::rmdir(home.constData()), 0);
-    }
-
     // The program's windows carry its own icon: the window manager is offered the picture at
     // the usual sizes, each as the icon itself draws it.
     void windowsCarryTheProgramIcon() {

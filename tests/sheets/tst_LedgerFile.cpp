@@ -459,28 +459,38 @@ private slots:
     // A year label of the form that saves give their replacements ("<name>.domivo-save-" and six
     // ASCII letters or digits) would name a file that the save of the year beside it takes for
     // a leftover: it is treated as a label that cannot name a file, and its file outlives that
-    // save. Labels just off that form name their files as any other.
+    // save, whichever of the five years holds the label. Labels just off that form name their
+    // files as any other. "%1" stands for the label of the year beside it.
     void yearLabelOfReplacementForm_data() {
+        QTest::addColumn<int>("year");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("usable");
-        QTest::newRow("six letters") << QStringLiteral("2026.domivo-save-backup") << false;
-        QTest::newRow("six digits") << QStringLiteral("2026.domivo-save-000000") << false;
-        QTest::newRow("another year's form") << QStringLiteral("1999.domivo-save-Ab3dE9") << false;
-        QTest::newRow("five letters") << QStringLiteral("2026.domivo-save-backu") << true;
-        QTest::newRow("seven characters") << QStringLiteral("2026.domivo-save-backup1") << true;
-        QTest::newRow("a hyphen among the six") << QStringLiteral("2026.domivo-save-back-p") << true;
-        QTest::newRow("a letter that is not ASCII") << QStringLiteral("2026.domivo-save-b\u00e4ckup") << true;
-        QTest::newRow("the tag in capitals") << QStringLiteral("2026.DOMIVO-SAVE-backup") << true;
+        QTest::newRow("six letters, first year") << 1 << QStringLiteral("%1.domivo-save-backup") << false;
+        QTest::newRow("six letters") << 2 << QStringLiteral("%1.domivo-save-backup") << false;
+        QTest::newRow("six letters, third year") << 3 << QStringLiteral("%1.domivo-save-backup") << false;
+        QTest::newRow("six letters, fourth year") << 4 << QStringLiteral("%1.domivo-save-backup") << false;
+        QTest::newRow("six letters, fifth year") << 5 << QStringLiteral("%1.domivo-save-backup") << false;
+        QTest::newRow("six digits") << 2 << QStringLiteral("%1.domivo-save-000000") << false;
+        QTest::newRow("another year's form") << 2 << QStringLiteral("1999.domivo-save-Ab3dE9") << false;
+        QTest::newRow("five letters") << 2 << QStringLiteral("%1.domivo-save-backu") << true;
+        QTest::newRow("seven characters") << 2 << QStringLiteral("%1.domivo-save-backup1") << true;
+        QTest::newRow("a hyphen among the six") << 2 << QStringLiteral("%1.domivo-save-back-p") << true;
+        QTest::newRow("a letter that is not ASCII") << 2 << QStringLiteral("%1.domivo-save-b\u00e4ckup") << true;
+        QTest::newRow("the tag in capitals") << 2 << QStringLiteral("%1.DOMIVO-SAVE-backup") << true;
     }
     void yearLabelOfReplacementForm() {
+        QFETCH(int, year);
         QFETCH(QString, label);
         QFETCH(bool, usable);
         TestEnv env;
         useAccount(1);
-        Year2 = label;
+        const int beside = year == 1 ? 2 : 1;
+        if (label.contains(QLatin1String("%1")))
+            label = label.arg(YearLabel(beside));
+        YearLabel(year) = label;
         const QString folder = ledgerFolder(env, 1, true);
         const QString path = folder + u'/' + label;
-        // The second year's sheet, 5 in January, as its save writes it.
+        // The sheet of that year, 5 in January, as its save writes it.
         QMap<int, QString> held{{1, "5"}, {289, "Gift"}, {313, "5"}, {325, "5"}};
         for (int m = 2; m <= 12; ++m)
             held[312 + m] = QStringLiteral("0");
@@ -489,39 +499,98 @@ private slots:
 
         if (!usable)
             MsgBox::setNextAnswer(MsgBox::Button::Ok);
-        Income2* second = Income2Instance();
+        LedgerSheet* sheet = LedgerInstance(true, year);
         if (usable) {
             QCOMPARE(MsgBox::shown().size(), 0);
-            QCOMPARE(second->NormalCell(1)->text(), QStringLiteral("5"));
-            QCOMPARE(second->ParameterCell(1)->text(), QStringLiteral("Gift"));
-            QCOMPARE(second->AnnualCell(1)->text(), QStringLiteral("5"));
-            QVERIFY(!second->NormalCell(2)->isReadOnly());
+            QCOMPARE(sheet->NormalCell(1)->text(), QStringLiteral("5"));
+            QCOMPARE(sheet->ParameterCell(1)->text(), QStringLiteral("Gift"));
+            QCOMPARE(sheet->AnnualCell(1)->text(), QStringLiteral("5"));
+            QVERIFY(!sheet->NormalCell(2)->isReadOnly());
         } else {
             QCOMPARE(MsgBox::shown().size(), 1);
             QCOMPARE(MsgBox::shown().at(0).text,
                      QStringLiteral("The year label \"%1\" cannot be used as a file name, so this sheet is "
                                     "read-only: it is neither read nor saved.")
                          .arg(label));
-            QCOMPARE(second->NormalCell(1)->text(), QString());
-            QCOMPARE(second->ParameterCell(1)->text(), QString());
-            typeInto(second->NormalCell(2), QStringLiteral("12"));
-            QCOMPARE(second->NormalCell(2)->text(), QString());
+            QCOMPARE(sheet->NormalCell(1)->text(), QString());
+            QCOMPARE(sheet->ParameterCell(1)->text(), QString());
+            typeInto(sheet->NormalCell(2), QStringLiteral("12"));
+            QCOMPARE(sheet->NormalCell(2)->text(), QString());
         }
-        second->close();
+        sheet->close();
         processDeferredDeletes();
         QCOMPARE(TestFiles::readAll(path), bytes);
 
-        // The first year's save, beside it, leaves it.
-        Income1* first = Income1Instance();
-        typeInto(first->NormalCell(1), QStringLiteral("150"));
-        QCOMPARE(fieldsOf(closeAndRead(first, folder + QStringLiteral("/2026"))).at(0), QStringLiteral("150"));
+        // The save of the year beside it leaves it.
+        LedgerSheet* next = LedgerInstance(true, beside);
+        typeInto(next->NormalCell(1), QStringLiteral("150"));
+        QCOMPARE(fieldsOf(closeAndRead(next, folder + u'/' + YearLabel(beside))).at(0), QStringLiteral("150"));
         QCOMPARE(TestFiles::readAll(path), bytes);
-        QStringList names{QStringLiteral("2026"), label};
+        QStringList names{YearLabel(beside), label};
         names.sort();
         QCOMPARE(
             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
             names);
         QCOMPARE(MsgBox::shown().size(), usable ? 0 : 1);
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // Such a label's message names the file of that name that the account keeps beside the sheet
+    // from before, which only a rename along with the label keeps: once no label names it, the
+    // save beside it removes it. Nothing else is a file to rename: not a folder of that name,
+    // nor a file elsewhere, nor one that a label refused for another reason leads to.
+    void refusedLabelNamesItsFile_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("income");
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<bool>("named");
+        const QString label = QStringLiteral("2026.domivo-save-backup");
+        QTest::newRow("a file of that name") << label << true << "file" << true;
+        QTest::newRow("a file of that name, Expense") << label << false << "file" << true;
+        QTest::newRow("nothing of that name") << label << true << "nothing" << false;
+        QTest::newRow("a folder of that name") << label << true << "folder" << false;
+        QTest::newRow("a file of that name in another account") << label << true << "other account" << false;
+        QTest::newRow("a file of that name in the other kind's folder") << label << false << "other kind" << false;
+        QTest::newRow("a label with a slash, and a file there")
+            << QStringLiteral("old/2026") << true << "file" << false;
+    }
+    void refusedLabelNamesItsFile() {
+        QFETCH(QString, label);
+        QFETCH(bool, income);
+        QFETCH(QString, there);
+        QFETCH(bool, named);
+        TestEnv env;
+        useAccount(1);
+        Year3 = label;
+        const QString path = ledgerFolder(env, 1, income) + u'/' + label;
+        if (there == QLatin1String("file"))
+            TestFiles::writeAll(path, TestFiles::scramble(plainText({{1, "5"}})));
+        if (there == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        if (there == QLatin1String("other account"))
+            TestFiles::writeAll(ledgerFolder(env, 2, income) + u'/' + label, QByteArray());
+        if (there == QLatin1String("other kind"))
+            TestFiles::writeAll(ledgerFolder(env, 1, !income) + u'/' + label, QByteArray());
+        const QStringList before = filesUnder(env.home());
+
+        MsgBox::setNextAnswer(MsgBox::Button::Ok);
+        LedgerSheet* sheet = LedgerInstance(income, 3);
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QString detail = QStringLiteral("Correct the year labels in the main data file \"%1\".")
+                             .arg(env.prefsFolder() + QStringLiteral("/domivo.txt"));
+        if (named)
+            detail += QStringLiteral("\nThe file \"%1\" has this label's name: when you correct the label, rename "
+                                     "that file to the new label too. Otherwise this sheet opens without it, and the "
+                                     "next save of the sheet beside it may remove it, since a name of this form is "
+                                     "what a save that was cut short leaves behind.")
+                          .arg(path);
+        QCOMPARE(MsgBox::shown().at(0).detail, detail);
+        sheet->close();
+        processDeferredDeletes();
+        // Looking for the file makes no folder.
+        QCOMPARE(filesUnder(env.home()), before);
+        if (there == QLatin1String("nothing"))
+            QVERIFY(!QFileInfo::exists(env.prefsFolder() + QStringLiteral("/Domivo")));
         QCOMPARE(env.finish(), QString());
     }
 };

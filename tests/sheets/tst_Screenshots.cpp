@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -275,6 +276,9 @@ private slots:
                                                     << "Domivo Account 1 Expense 2026 1.jpg";
         QTest::newRow("a year label that would leave the folder") << "label"
                                                                   << "year label";
+        // Qt would take a relative HOME from the working folder (here, the test's home).
+        QTest::newRow("HOME not a full path") << "home"
+                                              << "The Documents folder cannot be located.";
     }
     void failures() {
         QFETCH(QString, failure);
@@ -290,6 +294,16 @@ private slots:
             TestFiles::writeAll(screenshotFolder(env), "not a folder");
         } else if (failure == "label") {
             YearLabel(1) = QStringLiteral("/../../escaped");
+        }
+        const QString workingFolder = QDir::currentPath();
+        const auto restore = [&] {
+            QDir::setCurrent(workingFolder);
+            qputenv("HOME", QFile::encodeName(env.home()));
+        };
+        const auto back = qScopeGuard(restore);
+        if (failure == "home") {
+            QVERIFY(QDir::setCurrent(env.home()));
+            qputenv("HOME", "home");
         }
 
         MsgBox::setNextAnswer(MsgBox::Button::Ok);
@@ -308,6 +322,8 @@ private slots:
         if (failure == "folder")
             QCOMPARE(TestFiles::readAll(screenshotFolder(env)), QByteArray("not a folder"));
         QCOMPARE(openWindow<Expense1>(), sheet);
+        // The sheet saves as it closes.
+        restore();
         QCOMPARE(env.finish(), QString());
     }
 
