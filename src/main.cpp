@@ -8,10 +8,15 @@
 #include "platform/MsgBox.h"
 
 #include <QApplication>
+#include <QThread>
 #include <future>
 
 int main(int argc, char** argv) {
     resetGlobals();
+    // Qt makes the first thread that asks for its thread data its main thread, for good. This one
+    // asks now, before the lock's thread exists: that thread makes Qt objects (QLockFile reads a
+    // lock file that it finds through a QFile), and this one may run late on a loaded machine.
+    QThread::currentThread();
     // Taking the lock may wait for the disk: it runs while the application connects to the display.
     std::future<BooksLock> lock = std::async(std::launch::async, takeBooksLock);
     // Menu bars sit inside each window, and quitting is the program's own business.

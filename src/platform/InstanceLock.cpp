@@ -17,6 +17,9 @@ namespace {
 
 std::unique_ptr<QLockFile> held;
 
+// A lock is a few short lines, about a hundred bytes.
+constexpr qint64 MaxLockBytes = 4096;
+
 QString reasonOf(QLockFile::LockError lockError) {
     return lockError == QLockFile::PermissionError ? QStringLiteral("Permission denied")
                                                    : QStringLiteral("The file could not be created or written.");
@@ -36,12 +39,20 @@ bool usableOrMissing(const QByteArray& native, QString* error) {
     return false;
 }
 
+// A file at the path that is larger than any lock: damaged, like an empty one. QLockFile reads a
+// lock file whole (a gigabyte of zero bytes would take half a minute and a gigabyte of memory),
+// so such a file never reaches it.
+bool tooLargeForALock(const QByteArray& native) {
+    struct stat info {};
+    return ::lstat(native.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > MaxLockBytes;
+}
+
 // The holder that a lock file names lives on another computer when QLockFile cannot check its
 // process: it counts as this computer's only when its machine id (or, without one, its host
 // name) is this computer's. Such a lock is never stale to QLockFile, whatever became of its copy.
 bool heldElsewhere(const QString& path, Holder* holder) {
     QByteArray bytes;
-    if (SafeFile::read(path, &bytes, nullptr, 4096) != SafeFile::ReadResult::Ok)
+    if (SafeFile::read(path, &bytes, nullptr, MaxLockBytes) != SafeFile::ReadResult::Ok)
         return false;
     // The process number, the program, the host name, the machine id and the boot id, a line each.
     const QList<QByteArray> lines = bytes.split('\n');
@@ -76,10 +87,19 @@ std::unique_ptr<QLockFile> lockFor(const QString& path) {
 }
 
 // One attempt at the lock file, when what is at the path may be taken: Locked, or Failed with the
-// reason; nothing when another process holds the lock.
+// reason, or Held when a file larger than any lock stays; nothing when another process holds the
+// lock.
 std::optional<Result> tryTaking(std::unique_ptr<QLockFile>& lock, const QString& path, QString* error) {
-    if (!usableOrMissing(QFile::encodeName(path), error))
+    const QByteArray native = QFile::encodeName(path);
+    if (!usableOrMissing(native, error))
         return Result::Failed;
+    // No copy ever writes that much, so unlike an empty file it is removed at once, unless a live
+    // process holds its kernel lock, which QLockFile checks without reading the file.
+    if (tooLargeForALock(native)) {
+        lock->removeStaleLockFile();
+        if (tooLargeForALock(native))
+            return Result::Held;
+    }
     if (lock->tryLock(0))
         return keep(std::move(lock), path, error);
     if (lock->error() == QLockFile::LockFailedError)
@@ -102,6 +122,9 @@ Result take(const QString& path, QString* error, Holder* holder) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (const std::optional<Result> result = tryTaking(lock, path, error))
             return *result;
+        // Grown past any lock since: the next attempt removes it.
+        if (tooLargeForALock(native))
+            continue;
         // QLockFile has taken over a lock whose holder is gone; one that names its holder is live.
         if (lock->getLockInfo(nullptr, nullptr, nullptr))
             return heldElsewhere(path, holder) ? Result::Elsewhere : Result::Held;

@@ -22,8 +22,9 @@ struct Holder {
 // it (or held it and could not remove it: crashed there, or these files were restored from a
 // backup), described in *holder; only the user can tell, and takeOver() acts on their answer.
 // A lock file left by a process of this computer that is gone (crashed, killed) is taken over,
-// and so is one left empty or damaged. Failed: it cannot be taken (no path, no permission,
-// something other than a file of the user's in its place); *error says why.
+// and so is one left empty or damaged; a file larger than any lock (4 KiB) is damaged, and never
+// read. Failed: it cannot be taken (no path, no permission, something other than a file of the
+// user's in its place); *error says why.
 Result take(const QString& path, QString* error, Holder* holder = nullptr);
 // Removes a lock held elsewhere and takes it: Locked, or Held when it cannot be removed or
 // another copy took it meanwhile, or Failed as for take().

@@ -102,6 +102,23 @@ void writeLockFile(const QString& path, qint64 pid, const QByteArray& program,
                                   QSysInfo::bootUniqueId() + '\n');
 }
 
+// Starts the count of the peak memory afresh, from what this process holds now.
+bool resetPeakMemory() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+// The most memory this process has held at any one time (its peak resident set), in KiB.
+qint64 peakMemoryKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 } // namespace
 Q_DECLARE_METATYPE(Found)
 Q_DECLARE_METATYPE(InstanceLock::Result)
@@ -311,6 +328,70 @@ private slots:
         QVERIFY(!second.tryLock(0));
         InstanceLock::release();
         QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A lock is a few short lines. A file larger than 4 KiB is none, whatever it begins with: it
+    // is damaged, as an empty one is, and taken over unless a live process holds it. It is never
+    // read: a gigabyte of zero bytes would cost a gigabyte of memory.
+    void largerThanAnyLock_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("heldByLiveProcess");
+        QTest::addColumn<InstanceLock::Result>("result");
+        using R = InstanceLock::Result;
+        const QByteArray elsewhere = "4242\ndomivo\nledger-pc\n0123456789abcdef0123456789abcdef\nboot\n";
+        const qint64 gigabyte = qint64(1) << 30;
+        QTest::newRow("another computer's lock, 4,096 bytes") << elsewhere << qint64(4096) << false << R::Elsewhere;
+        QTest::newRow("another computer's lock, 4,097 bytes") << elsewhere << qint64(4097) << false << R::Locked;
+        QTest::newRow("1 GB of zero bytes") << QByteArray() << gigabyte << false << R::Locked;
+        QTest::newRow("1 GB of zero bytes, held by a running process") << QByteArray() << gigabyte << true << R::Held;
+    }
+    void largerThanAnyLock() {
+        QFETCH(QByteArray, lines);
+        QFETCH(qint64, size);
+        QFETCH(bool, heldByLiveProcess);
+        QFETCH(InstanceLock::Result, result);
+        TestEnv env;
+        const QString path = lockPath(env);
+        const QByteArray native = QFile::encodeName(path);
+        // What follows the lines is zero bytes, sparse: they take no room on the disk.
+        TestFiles::writeAll(path, lines);
+        QCOMPARE(::truncate(native.constData(), off_t(size)), 0);
+        std::unique_ptr<Holder> holder;
+        if (heldByLiveProcess) {
+            holder = std::make_unique<Holder>(path, Holder::How::FileLock);
+            QVERIFY(holder->held());
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(native.constData(), &before), 0);
+        QVERIFY(resetPeakMemory());
+        const qint64 peakBefore = peakMemoryKiB();
+
+        QString reason;
+        InstanceLock::Holder found;
+        QCOMPARE(InstanceLock::take(path, &reason, &found), result);
+        QCOMPARE(reason, QString());
+        const qint64 grown = peakMemoryKiB() - peakBefore;
+        QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("the peak memory grew by %1 KiB").arg(grown)));
+        if (result == InstanceLock::Result::Locked) {
+            const QByteArray taken = TestFiles::readAll(path);
+            QVERIFY2(taken.startsWith(QByteArray::number(::getpid()) + '\n') && taken.size() < 4096,
+                     taken.left(200).constData());
+            QCOMPARE(TestFiles::modeOf(path), 0600);
+            InstanceLock::release();
+            QVERIFY(!QFileInfo::exists(path));
+        } else {
+            // What was there stays as it was.
+            struct stat after {};
+            QCOMPARE(::lstat(native.constData(), &after), 0);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(qint64(after.st_size), size);
+            QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+            QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            if (result == InstanceLock::Result::Elsewhere)
+                QCOMPARE(found.host, QStringLiteral("ledger-pc"));
+        }
         QCOMPARE(env.finish(), QString());
     }
 
