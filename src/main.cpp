@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "platform/EndOfSession.h"
 #include "platform/InstanceLock.h"
+#include "platform/MsgBox.h"
 
 #include <QApplication>
 #include <future>
@@ -35,5 +36,6 @@ int main(int argc, char** argv) {
     ReleaseMenuBars();
     resetGlobals();
     InstanceLock::release();
-    return code;
+    // Ended from outside with a save that failed: whoever ended it learns so from the status.
+    return code != 0 ? code : MsgBox::savesFailedUnattended() ? 1 : 0;
 }

@@ -4,10 +4,12 @@
 #include "core/Globals.h"
 #include "platform/Convert.h"
 #include "platform/Menus.h"
+#include "platform/MsgBox.h"
 #include "platform/TextFit.h"
 #include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QRadioButton>
 
@@ -106,8 +108,16 @@ void CP::placeButtons() {
 }
 
 void CP::Event_Close() {
-    savePrefs();
+    saveNow();
     Quit::quitApplication();
+}
+
+void CP::saveNow() {
+    QString error;
+    if (!savePrefs(&error) && !error.isEmpty())
+        MsgBox::saveFailed(QStringLiteral("File could not be created!"),
+                           QStringLiteral("%1\n%2\nThe previous file was left as it was.")
+                               .arg(QDir::toNativeSeparators(prefsFilePath()), error));
 }
 
 QString CP::titleFor(int32_t account) {

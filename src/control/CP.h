@@ -44,6 +44,8 @@ public:
     void RB9_Action();
     void RB10_Action();
     void RB11_Action();
+    // Writes the main data file, as the close does.
+    void saveNow() override;
 
 protected:
     void Layout() override;

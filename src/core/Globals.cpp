@@ -143,9 +143,9 @@ QByteArray prefsText() {
     return text.toUtf8();
 }
 
-bool savePrefs() {
+bool savePrefs(QString* error) {
     const QString path = prefsFilePath();
     if (path.isEmpty() || prefsFileKept)
         return false;
-    return SafeFile::write(path, prefsText(), nullptr);
+    return SafeFile::write(path, prefsText(), error);
 }

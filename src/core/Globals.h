@@ -47,5 +47,7 @@ void applyDirectives();
 void getPrefs();
 // The seven lines that savePrefs writes.
 QByteArray prefsText();
-// Returns false when the file could not be written; the previous file is then untouched.
-bool savePrefs();
+// Returns false when the file was not written; the previous file is then untouched. *error then
+// says why the write failed, and stays empty when nothing was to be written (a file that could
+// not be read is kept as it is, and without a preferences folder there is none).
+bool savePrefs(QString* error = nullptr);

@@ -20,6 +20,9 @@ public:
 
     // A window's own menu handlers, asked before the application's. Returns true when handled.
     virtual bool menuHandler(const QString& itemName);
+    // Writes what the window keeps in a file, exactly as its close would, and leaves it open (the
+    // session manager's request to save). Windows that keep nothing do nothing.
+    virtual void saveNow() {}
 
     // Position of the window below its title bar (its menu bar included), in points.
     int Left() const { return geometry().x(); }

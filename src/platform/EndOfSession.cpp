@@ -1,6 +1,8 @@
 #include "platform/EndOfSession.h"
 
+#include "platform/AppWindow.h"
 #include "platform/Menus.h"
+#include "platform/MsgBox.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -71,18 +73,60 @@ void catchSignals() {
     }
 }
 
+namespace {
+// Every open window writes what it keeps, as it stands: the session manager takes what is on disk
+// when the request returns, and may end the session then.
+void saveForSession(QSessionManager& manager) {
+    MsgBox::holdMessages(true);
+    for (AppWindow* window : WindowRegistry::all())
+        window->saveNow();
+    MsgBox::holdMessages(false);
+    const QList<MsgBox::Message> failed = MsgBox::takeHeldMessages();
+    if (failed.isEmpty())
+        return;
+    // A box may be shown only with the manager's leave, which it gives when the user can answer.
+    if (!MsgBox::unattended() && manager.allowsErrorInteraction()) {
+        for (const MsgBox::Message& message : failed)
+            MsgBox::message(message.text, message.detail);
+        manager.release();
+        return;
+    }
+    for (const MsgBox::Message& message : failed)
+        MsgBox::toStandardError(message);
+}
+
+// The session manager's Die reaches the program as the application's Quit event, which Qt would
+// answer by closing the windows itself; it ends the program as a signal does.
+class DieFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != qApp || event->type() != QEvent::Quit)
+            return false;
+        quit();
+        return true;
+    }
+};
+} // namespace
+
 void followSessionManager() {
-    // The session manager expects the data committed when the request returns: quit() saves at
-    // once unless a dialog is waiting for the user.
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager&) { quit(); });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, &saveForSession, Qt::DirectConnection);
+    qApp->installEventFilter(new DieFilter(qApp));
 }
 
 void quit() {
+    // Nobody may be there to answer a box from here on: what the quit has to tell goes to standard
+    // error and the exit status.
+    MsgBox::setUnattended(true);
+    const bool waited = cancelWaits();
+    // A quit under way (File > Quit with a failed save's box up) goes on once that box is cancelled.
     if (Quit::quitting())
         return;
     // A dialog's own loop, or a short wait that a handler runs, must end before its handler goes on:
     // look again once control is back in the program's main loop.
-    if (cancelWaits() || QThread::currentThread()->loopLevel() > 1) {
+    if (waited || QThread::currentThread()->loopLevel() > 1) {
         QTimer::singleShot(20, qApp, &quit);
         return;
     }

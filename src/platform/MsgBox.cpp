@@ -1,5 +1,7 @@
 #include "platform/MsgBox.h"
 
+#include "platform/Menus.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -7,7 +9,9 @@
 #include <QPushButton>
 #include <QQueue>
 
+#include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace MsgBox {
 namespace {
@@ -17,6 +21,11 @@ QQueue<Button> answers;
 QList<Shown> record;
 QStringList failures;
 std::function<void(const Shown&)> whileShown;
+bool isUnattended = false;
+bool holding = false;
+QList<Message> held;
+QList<Message> written;
+bool failedQuitting = false;
 
 QMessageBox::Icon toQt(Icon icon) {
     switch (icon) {
@@ -138,6 +147,14 @@ Button answerInTest(const Shown& box, Button fallback) {
 }
 
 Button ask(const Request& request) {
+    if (holding || isUnattended) {
+        const Message kept{request.box.text, request.box.detail};
+        if (holding)
+            held.append(kept);
+        else
+            toStandardError(kept);
+        return request.fallback;
+    }
     // Without widgets (a program that runs no windows) there is no box to build: record the request.
     if (inTestMode && !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return answerInTest(request.box, request.fallback);
@@ -192,6 +209,30 @@ Button showDialog(const Dialog& dialog) {
     return ask(request);
 }
 
+void setUnattended(bool on) { isUnattended = on; }
+bool unattended() { return isUnattended; }
+
+void holdMessages(bool on) { holding = on; }
+QList<Message> takeHeldMessages() { return std::exchange(held, {}); }
+
+void toStandardError(const Message& message) {
+    QString text = QStringLiteral("Domivo: ") + message.text + u'\n';
+    if (!message.detail.isEmpty())
+        text += message.detail + u'\n';
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    written.append(message);
+}
+
+void saveFailed(const QString& text, const QString& detail) {
+    if (isUnattended || Quit::quitting())
+        failedQuitting = true;
+    message(text, detail);
+}
+bool savesFailedUnattended() { return isUnattended && failedQuitting; }
+
+QList<Message> writtenToStandardError() { return written; }
+
 void setTestMode(bool on) { inTestMode = on; }
 bool testMode() { return inTestMode; }
 void setNextAnswer(Button answer) { answers.enqueue(answer); }
@@ -209,6 +250,11 @@ void resetTestState() {
     record.clear();
     failures.clear();
     whileShown = nullptr;
+    isUnattended = false;
+    holding = false;
+    held.clear();
+    written.clear();
+    failedQuitting = false;
 }
 
 } // namespace MsgBox

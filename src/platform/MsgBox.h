@@ -34,6 +34,28 @@ struct Dialog {
 };
 Button showDialog(const Dialog& dialog);
 
+// Nobody may be there to answer a box: from a quit from outside on (a signal, the end of the
+// session), a message is written to standard error instead and a question takes its Cancel answer.
+void setUnattended(bool on);
+bool unattended();
+
+// While held, a box is not shown: its message is kept for the caller, which decides where it goes
+// (the session manager's request to save may show it only with the manager's leave).
+struct Message {
+    QString text;
+    QString detail;
+};
+void holdMessages(bool on);
+QList<Message> takeHeldMessages();
+// The message as a program started from a terminal tells it; recorded for tests.
+void toStandardError(const Message& message);
+
+// A save that failed: told as message() tells it.
+void saveFailed(const QString& text, const QString& detail);
+// A save failed during the quit, and the program was ended from outside: its exit status then
+// tells the failure to whoever ended it.
+bool savesFailedUnattended();
+
 // Test support. What a box shows, read from the box as built for the screen.
 struct Shown {
     QString title;
@@ -54,10 +76,13 @@ int pendingAnswers();
 // look at the windows behind it.
 void setWhileShown(std::function<void(const Shown&)> check);
 QList<Shown> shown();
+// The messages written to standard error instead of a box.
+QList<Message> writtenToStandardError();
 void clearShown();
 // Problems found in test mode: a box with no queued answer, or an answer it does not offer.
 QStringList takeFailures();
-// Clears the queue, the record, the failures and the check run while a box is shown.
+// Clears the queue, the record, the failures, the check run while a box is shown, and the
+// unattended and held state with what it kept.
 void resetTestState();
 
 } // namespace MsgBox

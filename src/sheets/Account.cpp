@@ -208,9 +208,13 @@ void Account::saveAccountData() {
     fields << (notes == m_loadedNotesShown ? m_loadedNotes : notes);
     for (QLineEdit* label : m_labels)
         fields << label->text();
-    if (path.isEmpty() || !SheetFiles::save(path, fields, true, &error))
-        MsgBox::message(QStringLiteral("File could not be created!"), error);
+    if (path.isEmpty())
+        MsgBox::saveFailed(QStringLiteral("File could not be created!"), error);
+    else if (!SheetFiles::save(path, fields, true, &error))
+        SheetFiles::reportNotSaved(path, error);
 }
+
+void Account::saveNow() { saveAccountData(); }
 
 void Account::Screenshot_Action() { MakeScreenshotNow(); }
 

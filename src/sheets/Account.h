@@ -27,6 +27,7 @@ public:
     void MakeScreenshotNow();
     void getAccountData();
     void saveAccountData();
+    void saveNow() override;
 
     static const std::array<const char*, 29> DefaultLabels;
 

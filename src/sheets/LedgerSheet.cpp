@@ -132,9 +132,10 @@ QString LedgerSheet::dataFile(bool reading) {
     QString error;
     const QString folder = SheetFiles::accountFolder(kindFolder(), &error);
     if (folder.isEmpty()) {
-        MsgBox::message(reading ? QStringLiteral("The folder of this sheet's data file cannot be created.")
-                                : QStringLiteral("File could not be created!"),
-                        error);
+        if (reading)
+            MsgBox::message(QStringLiteral("The folder of this sheet's data file cannot be created."), error);
+        else
+            MsgBox::saveFailed(QStringLiteral("File could not be created!"), error);
         return QString();
     }
     return folder + u'/' + label;
@@ -189,10 +190,10 @@ void LedgerSheet::writeLedger() {
     fields << m_annual[1]->text();
     QString error;
     if (!SheetFiles::save(path, fields, false, &error))
-        MsgBox::message(
-            QStringLiteral("File could not be created!"),
-            QStringLiteral("%1\n%2\nThe previous file was left as it was.").arg(QDir::toNativeSeparators(path), error));
+        SheetFiles::reportNotSaved(path, error);
 }
+
+void LedgerSheet::saveNow() { writeLedger(); }
 
 void LedgerSheet::Screenshot_Action() { MakeScreenshotNow(); }
 

@@ -36,6 +36,7 @@ public:
     void NormalCell_TextChange(QLineEdit* cell);
     void Screenshot_Action();
     void MakeScreenshotNow();
+    void saveNow() override;
 
 protected:
     void Layout() override;

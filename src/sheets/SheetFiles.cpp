@@ -117,6 +117,12 @@ bool save(const QString& path, const QStringList& fields, bool tabAfterLast, QSt
     return SafeFile::write(path, bytes, error, yearLabels);
 }
 
+void reportNotSaved(const QString& path, const QString& error) {
+    MsgBox::saveFailed(
+        QStringLiteral("File could not be created!"),
+        QStringLiteral("%1\n%2\nThe previous file was left as it was.").arg(QDir::toNativeSeparators(path), error));
+}
+
 void reportUnreadable(const QString& path, const QString& error) {
     MsgBox::message(QStringLiteral("The data file \"%1\" cannot be read.").arg(QDir::toNativeSeparators(path)),
                     error + QStringLiteral("\nThe sheet opens without its contents and is read-only: it will not be "

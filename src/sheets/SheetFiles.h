@@ -53,6 +53,10 @@ enum class Load { Loaded, Missing, Failed };
 Load load(const QString& path, SheetLimits::Sheet sheet, QStringList* fields, QString* error);
 bool save(const QString& path, const QStringList& fields, bool tabAfterLast, QString* error);
 
+// Tells the user that a sheet's data file could not be written, and that the file on disk is the
+// one of the last save.
+void reportNotSaved(const QString& path, const QString& error);
+
 // Tells the user that an existing data file cannot be read, and that its sheet is read-only and
 // will leave the file as it is.
 void reportUnreadable(const QString& path, const QString& error);

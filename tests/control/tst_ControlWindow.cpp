@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/PasswordWindow.h"
 #include "platform/Menus.h"
+#include "platform/MsgBox.h"
 #include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"
 
@@ -243,7 +244,8 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
-    // Closing the Control Window writes the main data file and quits, also when the write fails.
+    // Closing the Control Window writes the main data file and quits, also when the write fails:
+    // the user is told, and the previous file stays.
     void closingWritesPrefsAndQuits_data() {
         QTest::addColumn<bool>("writeFails");
         QTest::newRow("written") << false;
@@ -262,6 +264,7 @@ private slots:
         CP* cp = CPInstance();
         if (writeFails) {
             FileSizeLimit limit(10);
+            MsgBox::setNextAnswer(MsgBox::Button::Ok);
             cp->close();
         } else {
             cp->close();
@@ -272,6 +275,14 @@ private slots:
                  writeFails ? old
                             : QByteArray("#AccountNum 12\n#AccountTotal 14\n#Year1 2016\n#Year2 2017\n#Year3 \n"
                                          "#Year4  19\n#Year5 2020\n"));
+        QCOMPARE(MsgBox::shown().size(), writeFails ? 1 : 0);
+        if (writeFails) {
+            QCOMPARE(MsgBox::shown().at(0).text, QStringLiteral("File could not be created!"));
+            QVERIFY2(
+                MsgBox::shown().at(0).detail.startsWith(prefsPath(env) + u'\n') &&
+                    MsgBox::shown().at(0).detail.endsWith(QStringLiteral("\nThe previous file was left as it was.")),
+                qPrintable(MsgBox::shown().at(0).detail));
+        }
         QCOMPARE(env.finish(), QString());
     }
 };

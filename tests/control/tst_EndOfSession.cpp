@@ -53,38 +53,141 @@ QString savedAmount(const QString& path) {
 }
 
 QString savedPrefs() { return QString::fromUtf8(TestFiles::readAll(prefsFilePath())); }
+
+// The session manager's request to save, raised through Qt's own path.
+void commitData() { static_cast<QGuiApplicationPrivate*>(QObjectPrivate::get(qApp))->commitData(); }
 } // namespace
 
-// What a logout or shutdown asks of the program ends it as File > Quit does.
+// What a logout or shutdown asks of the program: the session's request to save saves in place, and
+// its end ends the program as File > Quit does, with no box waiting for a person.
 class TestEndOfSession : public QObject {
     Q_OBJECT
 private slots:
     // Signals are the end-to-end test's: caught here, they would quit in the middle of later tests.
     void initTestCase() { EndOfSession::followSessionManager(); }
 
-    // The session manager's request to commit the data: when it returns, everything is saved.
-    // Manage Accounts is open with another account chosen, and a sheet was opened meanwhile: the
-    // sheet saves under the account it was opened for, as on Quit.
-    void sessionRequestSavesBeforeItReturns() {
+    // The session manager's request to save: when it returns, every open sheet and the main data
+    // file are on disk, as their close would write them, and nothing is closed or cancelled, a
+    // dialog open at that moment included. Manage Accounts is open with another account chosen,
+    // and a sheet was opened meanwhile: it saves under the account it shows. The user works on.
+    void sessionRequestSavesInPlace_data() {
+        QTest::addColumn<bool>("dialogOpen");
+        QTest::newRow("nothing waits") << false;
+        QTest::newRow("a dialog waits") << true;
+    }
+    void sessionRequestSavesInPlace() {
+        QFETCH(bool, dialogOpen);
         TestEnv env;
         startWithTypedAmount();
         Menus::dispatch(QStringLiteral("AccountsManageAccounts"));
         ManageAccounts* m = openWindow<ManageAccounts>();
         QVERIFY(m);
-        QVERIFY(!Income1Open); // Manage Accounts closed it, saving the amount
-        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
         CPInstance()->RB2()->click();
-        QTest::keyClicks(openWindow<Income1>()->NormalCell(1), QStringLiteral("0"));
+        QTest::keyClicks(openWindow<Income1>()->NormalCell(1), QStringLiteral("7"));
         m->ComboBox1()->setCurrentIndex(m->ComboBox1()->findText(QStringLiteral("3")));
+        const QList<AppWindow*> open = WindowRegistry::all();
 
-        static_cast<QGuiApplicationPrivate*>(QObjectPrivate::get(qApp))->commitData();
+        bool dialogStillOpen = false;
+        int dialogResult = -1;
+        if (dialogOpen) {
+            QTimer::singleShot(0, qApp, [&] {
+                QDialog dialog(CPInstance());
+                QTimer::singleShot(0, &dialog, [&] {
+                    commitData();
+                    dialogStillOpen = dialog.isVisible();
+                    dialog.done(7);
+                });
+                dialogResult = dialog.exec();
+                QCoreApplication::exit(0);
+            });
+            QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+            QCOMPARE(QCoreApplication::exec(), 0);
+            QVERIFY(dialogStillOpen);
+            QCOMPARE(dialogResult, 7);
+        } else {
+            commitData();
+        }
+
+        QVERIFY(!Quit::quitting());
+        QCOMPARE(WindowRegistry::all(), open);
+        QCOMPARE(m->ComboBox1()->currentText(), QStringLiteral("3"));
+        QCOMPARE(AccountNum, 2);
+        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("1507"));
+        QVERIFY(!QFileInfo::exists(ledgerFile(env, 3)));
+        QCOMPARE(savedPrefs(), QStringLiteral("#AccountNum 2\n#AccountTotal 3\n#Year1 2026\n#Year2 2027\n#Year3 "
+                                              "2028\n#Year4 2029\n#Year5 2030\n"));
+        QVERIFY(MsgBox::writtenToStandardError().isEmpty());
+
+        // The close writes the same bytes; what is typed after the request is saved by the close.
+        const QByteArray saved = TestFiles::readAll(ledgerFile(env, 2));
+        openWindow<Income1>()->close();
+        QCOMPARE(TestFiles::readAll(ledgerFile(env, 2)), saved);
+        CPInstance()->RB2()->click();
+        QTest::keyClicks(openWindow<Income1>()->NormalCell(1), QStringLiteral("5"));
+        openWindow<Income1>()->close();
+        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("15075"));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A save that fails at the session manager's request: the others are saved all the same, and
+    // without the manager's leave to interact (none here) no box is shown: the file and the
+    // reason go to standard error. The program goes on.
+    void sessionRequestWithAFailedSave() {
+        TestEnv env;
+        startWithTypedAmount();
+        const QString blocked = env.prefsFolder() + QStringLiteral("/Domivo/2/Income/2027");
+        CPInstance()->RB3()->click();
+        QTest::keyClicks(openWindow<Income2>()->NormalCell(1), QStringLiteral("77"));
+        QVERIFY(QDir().mkpath(blocked));
+        CPInstance()->RB7()->click();
+        QTest::keyClicks(openWindow<Expense1>()->NormalCell(1), QStringLiteral("55"));
+
+        commitData();
+
+        QVERIFY(!Quit::quitting());
+        QVERIFY(openWindow<Income2>());
+        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
+        QCOMPARE(savedAmount(env.prefsFolder() + QStringLiteral("/Domivo/2/Expense/2026")), QStringLiteral("55"));
+        QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
+        const QList<MsgBox::Message> told = MsgBox::writtenToStandardError();
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.at(0).text, QStringLiteral("File could not be created!"));
+        QVERIFY2(told.at(0).detail.startsWith(blocked + QStringLiteral("\nIt is a folder, not a file.")),
+                 qPrintable(told.at(0).detail));
+        QVERIFY(!MsgBox::savesFailedUnattended());
+        // Put right, the close saves it.
+        QVERIFY(QDir(blocked).removeRecursively());
+        openWindow<Income2>()->close();
+        QCOMPARE(savedAmount(env.prefsFolder() + QStringLiteral("/Domivo/2/Income/2027")), QStringLiteral("77"));
+        QCOMPARE(env.finish(), QString());
+    }
+
+    // A quit from outside with a sheet that cannot save between two that can: no box waits for a
+    // person; the failure goes to standard error with the file and the reason, the others save,
+    // the main data file is written, and the failure is kept for the exit status.
+    void quitFromOutsideWithAFailedSave() {
+        TestEnv env;
+        startWithTypedAmount();
+        const QString blocked = env.prefsFolder() + QStringLiteral("/Domivo/2/Income/2027");
+        CPInstance()->RB3()->click();
+        QTest::keyClicks(openWindow<Income2>()->NormalCell(1), QStringLiteral("77"));
+        QVERIFY(QDir().mkpath(blocked));
+        CPInstance()->RB7()->click();
+        QTest::keyClicks(openWindow<Expense1>()->NormalCell(1), QStringLiteral("55"));
+
+        EndOfSession::quit();
 
         QVERIFY(Quit::hasQuit());
         QVERIFY(WindowRegistry::all().isEmpty());
-        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("1500"));
-        QVERIFY(!QFileInfo::exists(ledgerFile(env, 3)));
-        QCOMPARE(savedPrefs(), QStringLiteral("#AccountNum 3\n#AccountTotal 3\n#Year1 2026\n#Year2 2027\n#Year3 "
-                                              "2028\n#Year4 2029\n#Year5 2030\n"));
+        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
+        QCOMPARE(savedAmount(env.prefsFolder() + QStringLiteral("/Domivo/2/Expense/2026")), QStringLiteral("55"));
+        QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
+        const QList<MsgBox::Message> told = MsgBox::writtenToStandardError();
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.at(0).text, QStringLiteral("File could not be created!"));
+        QVERIFY2(told.at(0).detail.startsWith(blocked + QStringLiteral("\nIt is a folder, not a file.")),
+                 qPrintable(told.at(0).detail));
+        QVERIFY(MsgBox::savesFailedUnattended());
         QCOMPARE(env.finish(), QString());
     }
 
@@ -94,23 +197,38 @@ private slots:
     // saving the sheet, and its main loop ends.
     void requestWhileAHandlerWaits_data() {
         QTest::addColumn<QString>("waiting");
-        QTest::newRow("dialog") << "dialog";
-        QTest::newRow("message box") << "message box";
-        QTest::newRow("menu") << "menu";
-        QTest::newRow("a short wait of its own") << "pause";
+        QTest::addColumn<bool>("die");
+        for (const bool die : {false, true}) {
+            const char* asked = die ? "session's end" : "signal";
+            QTest::addRow("dialog, %s", asked) << "dialog" << die;
+            QTest::addRow("message box, %s", asked) << "message box" << die;
+            QTest::addRow("menu, %s", asked) << "menu" << die;
+            QTest::addRow("a short wait of its own, %s", asked) << "pause" << die;
+        }
     }
     void requestWhileAHandlerWaits() {
         QFETCH(QString, waiting);
+        QFETCH(bool, die);
         TestEnv env;
         CP* cp = startWithTypedAmount();
         bool handlerEnded = false;
         bool openAtTheEnd = false;
         QTimer::singleShot(0, cp, [&] {
-            // Asked once the wait has begun.
-            QTimer::singleShot(0, cp, &EndOfSession::quit);
+            // Asked once the wait has begun: the quit a signal asks for, or the session manager's
+            // Die, which Qt passes on as the application's Quit event.
+            QTimer::singleShot(0, cp, [die] {
+                if (die) {
+                    QEvent quitEvent(QEvent::Quit);
+                    QCoreApplication::sendEvent(qApp, &quitEvent);
+                } else {
+                    EndOfSession::quit();
+                }
+            });
             if (waiting == QLatin1String("dialog")) {
                 QDialog dialog(cp);
-                dialog.exec();
+                // Cancelled, as Escape would: a dialog accepted here would go on to do its work
+                // (the print dialog would print).
+                QCOMPARE(dialog.exec(), int(QDialog::Rejected));
             } else if (waiting == QLatin1String("message box")) {
                 QMessageBox::information(cp, QStringLiteral("Domivo"), QStringLiteral("Waiting."));
             } else if (waiting == QLatin1String("menu")) {
@@ -136,41 +254,49 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
-    // A second request during the quit changes nothing: a sheet whose save fails shows its message
-    // box on the way out, and the box stays until the user answers it.
-    void secondRequestDuringTheQuitChangesNothing() {
+    // A quit from outside while File > Quit shows a failed save's box: the box is cancelled, for
+    // nobody may be there to answer it, the quit goes on, and the failure counts for the exit
+    // status.
+    void requestWhileQuitShowsAFailedSave() {
         TestEnv env;
         startWithTypedAmount();
-        // A folder where the sheet's file goes: its save fails, with a message.
-        QVERIFY(QDir().mkpath(ledgerFile(env, 2)));
+        CPInstance()->RB7()->click();
+        QTest::keyClicks(openWindow<Expense1>()->NormalCell(1), QStringLiteral("55"));
+        // The Account Info file cannot be written: the newest window closes first, with a box.
+        CPInstance()->RB1()->click();
+        const QString blocked = env.prefsFolder() + QStringLiteral("/Domivo/2/Account");
+        QVERIFY(QDir().mkpath(blocked));
         MsgBox::setTestMode(false);
         const auto testModeBack = qScopeGuard([] { MsgBox::setTestMode(true); });
-        QString shownAfterSecondRequest;
-        bool secondAsked = false;
+        QStringList boxes;
+        int waited = 0;
         QTimer poll;
         poll.setInterval(10);
         connect(&poll, &QTimer::timeout, this, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
-            if (!secondAsked) {
+            if (!boxes.contains(box->informativeText())) {
+                boxes << box->informativeText();
                 EndOfSession::quit();
-                secondAsked = true;
-                return;
+            } else if (++waited > 100) {
+                // Still waiting a second after the request: answered here, so that the test ends.
+                box->accept();
             }
-            shownAfterSecondRequest = box->text();
-            poll.stop();
-            box->accept();
         });
         poll.start();
 
-        EndOfSession::quit();
+        Quit::quitApplication();
 
-        QVERIFY(secondAsked);
-        QCOMPARE(shownAfterSecondRequest, QStringLiteral("File could not be created!"));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.at(0).startsWith(blocked + u'\n'), qPrintable(boxes.at(0)));
+        QCOMPARE(waited, 0);
         QVERIFY(Quit::hasQuit());
         QVERIFY(WindowRegistry::all().isEmpty());
+        QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
+        QCOMPARE(savedAmount(env.prefsFolder() + QStringLiteral("/Domivo/2/Expense/2026")), QStringLiteral("55"));
         QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
+        QVERIFY(MsgBox::savesFailedUnattended());
         QCOMPARE(env.finish(), QString());
     }
 

@@ -222,7 +222,8 @@ private slots:
     // Logout, shutdown, a closed terminal and Ctrl+C end the program as File > Quit does: the open
     // sheet saves what was typed, the main data file is written and the lock is released. Two
     // signals at once quit once. A dialog waiting for the user inside a handler (here the print
-    // dialog) is cancelled, its handler ends, and then the program quits the same way.
+    // dialog) is cancelled, so nothing is printed; its handler ends, and then the program quits
+    // the same way.
     void signalsQuitAsQuitDoes_data() {
         QTest::addColumn<QList<int>>("signalsSent");
         QTest::addColumn<bool>("printDialogOpen");
@@ -260,6 +261,10 @@ private slots:
         QCOMPARE(savedAmount(prefs), (QStringList{"1234", "1234"}));
         QCOMPARE(TestFiles::readAll(prefs + QStringLiteral("/domivo.txt")), WrittenPrefs);
         QVERIFY(!QFileInfo::exists(prefs + QStringLiteral("/domivo.lock")));
+        // The print dialog was cancelled, not accepted: nothing was printed (without a printer, a
+        // print goes to print.pdf in the home folder).
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{".config"});
     }
 
     // A signal while the first launch asks whether to adopt the password: the question is answered
