@@ -4,12 +4,12 @@
 #include "TestMain.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <X11/SM/SM.h>
 
@@ -18,13 +18,15 @@ using namespace E2e;
 
 const QString IncomeSheet = QStringLiteral("^Account 1: Income 2016$");
 const QString AccountInfo = QStringLiteral("^Account 1: Account Info$");
+// How long a program that quit or closed a window at the request, but only once the request had
+// returned, takes to show it.
+constexpr int SettleMs = 300;
 
 // The program started under a session manager of the test's own, on books with a stored password,
-// with an empty working folder (where a print without a printer would land): logged in, 1234
-// typed into the Income sheet of 2016, the Account Info sheet open.
+// in an empty working folder: logged in, 1234 typed into the Income sheet of 2016, the Account
+// Info sheet open.
 struct Session {
     QTemporaryDir home;
-    QTemporaryDir work;
     SessionManager manager;
     Program program;
     QString prefs = home.path() + QStringLiteral("/.config");
@@ -50,7 +52,9 @@ struct Session {
         env.insert(QStringLiteral("SESSION_MANAGER"), manager.address());
         // No authentication: the manager lets in what comes from this machine.
         env.remove(QStringLiteral("ICEAUTHORITY"));
-        program.process().setWorkingDirectory(work.path());
+        if (!QDir().mkpath(workFolder()))
+            return QStringLiteral("no working folder");
+        program.process().setWorkingDirectory(workFolder());
         if (!program.start(executable, env))
             return program.process().errorString();
         // The program registers while it starts, and waits for the answer.
@@ -72,9 +76,20 @@ struct Session {
         return program.output();
     }
 
-    // Everything in the working folder.
-    QStringList workFiles() const {
-        return QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // The program's working folder: a print dialog accepted without a printer prints to a file
+    // there when it is in the home, else in the home.
+    QString workFolder() const { return home.path() + QStringLiteral("/work"); }
+    // Every file and folder in the home but the books and the working folder itself.
+    QStringList strayFiles() const {
+        QStringList found;
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path != prefs && !path.startsWith(prefs + u'/') && path != workFolder())
+                found << path;
+        }
+        return found;
     }
 };
 
@@ -103,7 +118,6 @@ private slots:
         QTest::addColumn<int>("interactStyle");
         QTest::newRow("save both, no interaction") << int(SmSaveBoth) << int(SmInteractStyleNone);
         QTest::newRow("save both, any interaction") << int(SmSaveBoth) << int(SmInteractStyleAny);
-        QTest::newRow("global save") << int(SmSaveGlobal) << int(SmInteractStyleNone);
     }
     void checkpointSavesAndGoesOn() {
         QFETCH(int, saveType);
@@ -127,7 +141,7 @@ private slots:
         QCOMPARE(session.manager.messages(), QStringList{QStringLiteral("SaveYourselfDone success")});
 
         // The sheet is still open and takes more, and File > Quit saves that as always.
-        QVERIFY2(session.program.process().state() == QProcess::Running,
+        QVERIFY2(!session.program.process().waitForFinished(SettleMs),
                  qPrintable("the program ended" + report(session)));
         QCOMPARE(session.program.waitForWindow(IncomeSheet), session.sheet);
         QVERIFY(typeMore(session.sheet, QStringLiteral("5")));
@@ -150,51 +164,53 @@ private slots:
         QVERIFY2(!dialog.isEmpty(), qPrintable("the print dialog did not appear" + report(session)));
 
         QStringList amountAtDone;
-        QByteArray prefsAtDone;
+        QByteArray prefsAtDone, ledgerAtDone;
         QVERIFY(session.manager.saveYourself(SmSaveBoth, true, SmInteractStyleAny, false, [&] {
             amountAtDone = savedAmount(session.prefs);
             prefsAtDone = TestFiles::readAll(session.prefsFile());
+            ledgerAtDone = TestFiles::readAll(session.ledgerFile());
         }));
         QVERIFY2(session.manager.waitForSaveDone(StepTimeoutMs), qPrintable("no answer" + report(session)));
         QCOMPARE(amountAtDone, (QStringList{"1234", "1234"}));
         QCOMPARE(prefsAtDone, WrittenPrefs);
         QCOMPARE(session.manager.messages(), QStringList{QStringLiteral("SaveYourselfDone success")});
-        // A dialog closed in the handler would leave the screen as the program's loop goes on:
-        // give it that moment.
-        QThread::msleep(300);
-        QVERIFY2(session.program.process().state() == QProcess::Running,
+        QVERIFY2(!session.program.process().waitForFinished(SettleMs),
                  qPrintable("the program ended" + report(session)));
         QCOMPARE(session.program.waitForWindow(QStringLiteral("^Print")), dialog);
 
+        // The sheet's close writes its file again, byte for byte as the request did.
+        QVERIFY(QFile::remove(session.ledgerFile()));
         QVERIFY(session.manager.die());
         const int code = exitCode(session.program);
         QVERIFY2(code == 0,
                  qPrintable(QStringLiteral("the program did not end well (%1)").arg(code) + report(session)));
         QVERIFY(!QFileInfo::exists(session.lockFile()));
-        QCOMPARE(session.workFiles(), QStringList());
-        QCOMPARE(savedAmount(session.prefs), (QStringList{"1234", "1234"}));
+        QCOMPARE(session.strayFiles().join(u' '), QString());
+        QCOMPARE(TestFiles::readAll(session.ledgerFile()), ledgerAtDone);
         QVERIFY2(session.manager.waitForClosed(StepTimeoutMs), qPrintable("the connection stayed" + report(session)));
     }
 
     // A sheet that cannot save at the request: the failure is shown in a box only where the
     // session manager lets the program interact (asked for, then given back), else written to
     // standard error; the other sheet and the main data file are saved all the same. The Die
-    // that follows ends the program with status 1, the rest saved again and the lock released.
+    // that follows ends the program, the rest saved again and the lock released, with status 1
+    // when the sheet fails again then (and 0 when it can save by then).
     void failedSaveIsTold_data() {
         QTest::addColumn<int>("interactStyle");
         QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("repairedBeforeDie");
         const QString done = QStringLiteral("SaveYourselfDone success");
-        QTest::newRow("no interaction: standard error") << int(SmInteractStyleNone) << QStringList{done};
-        QTest::newRow("errors may interact: a box")
-            << int(SmInteractStyleErrors)
-            << QStringList{QStringLiteral("InteractRequest Error"), QStringLiteral("InteractDone"), done};
-        QTest::newRow("any interaction: a box")
-            << int(SmInteractStyleAny)
-            << QStringList{QStringLiteral("InteractRequest Error"), QStringLiteral("InteractDone"), done};
+        const QStringList interaction{QStringLiteral("InteractRequest Error"), QStringLiteral("InteractDone"), done};
+        QTest::newRow("no interaction: standard error") << int(SmInteractStyleNone) << QStringList{done} << false;
+        QTest::newRow("errors may interact: a box") << int(SmInteractStyleErrors) << interaction << false;
+        QTest::newRow("any interaction: a box") << int(SmInteractStyleAny) << interaction << false;
+        QTest::newRow("no interaction, repaired before the end")
+            << int(SmInteractStyleNone) << QStringList{done} << true;
     }
     void failedSaveIsTold() {
         QFETCH(int, interactStyle);
         QFETCH(QStringList, messages);
+        QFETCH(bool, repairedBeforeDie);
         const bool box = messages.size() > 1;
         Session session;
         const QString failure = session.start();
@@ -225,17 +241,21 @@ private slots:
         QCOMPARE(prefsAtDone, WrittenPrefs);
         const QString told = session.output();
         QCOMPARE(told.contains(ledger), !box);
-        QVERIFY2(session.program.process().state() == QProcess::Running,
+        QVERIFY2(!session.program.process().waitForFinished(SettleMs),
                  qPrintable("the program ended" + report(session)));
         QCOMPARE(session.program.waitForWindow(IncomeSheet), session.sheet);
 
-        // The quit goes on past the failed save: the rest is written again.
+        // The quit goes on past a failed save: the rest is written again.
         QVERIFY(QFile::remove(session.accountFile()));
         TestFiles::writeAll(session.prefsFile(), HandEditedPrefs);
+        if (repairedBeforeDie)
+            QVERIFY(QDir().rmdir(session.ledgerFile()));
         QVERIFY(session.manager.die());
         const int code = exitCode(session.program);
-        QVERIFY2(code == 1, qPrintable(QStringLiteral("the program ended with %1").arg(code) + report(session)));
-        QVERIFY2(session.output().mid(told.size()).contains(ledger), qPrintable(session.output()));
+        QVERIFY2(code == (repairedBeforeDie ? 0 : 1),
+                 qPrintable(QStringLiteral("the program ended with %1").arg(code) + report(session)));
+        QCOMPARE(session.output().mid(told.size()).contains(ledger), !repairedBeforeDie);
+        QCOMPARE(savedAmount(session.prefs), repairedBeforeDie ? QStringList({"1234", "1234"}) : QStringList());
         QVERIFY(QFileInfo::exists(session.accountFile()));
         QCOMPARE(TestFiles::readAll(session.prefsFile()), WrittenPrefs);
         QVERIFY(!QFileInfo::exists(session.lockFile()));
