@@ -46,7 +46,7 @@ QByteArray fallbackClientId(int sequence) {
 
 struct SessionManager::Callbacks {
     static Status newClient(SmsConn sms, SmPointer, unsigned long* mask, SmsCallbacks* callbacks, char**) {
-        // Libsm keeps one new-client callback for the process: it reaches the manager in place.
+        // libSM keeps one new-client callback for the whole process: the manager in place takes it.
         SessionManager* self = current;
         for (Connection& connection : self->m_connections)
             if (connection.ice == SmsGetIceConnection(sms))
