@@ -108,17 +108,6 @@ bool resetPeakMemory() {
     return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
-// The most memory this process has held at any one time (its peak resident set), in KiB.
-qint64 peakMemoryKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 } // namespace
 Q_DECLARE_METATYPE(Found)
 Q_DECLARE_METATYPE(InstanceLock::Result)
@@ -366,13 +355,13 @@ private slots:
         struct stat before {};
         QCOMPARE(::lstat(native.constData(), &before), 0);
         QVERIFY(resetPeakMemory());
-        const qint64 peakBefore = peakMemoryKiB();
+        const qint64 peakBefore = TestFiles::peakMemoryKiB();
 
         QString reason;
         InstanceLock::Holder found;
         QCOMPARE(InstanceLock::take(path, &reason, &found), result);
         QCOMPARE(reason, QString());
-        const qint64 grown = peakMemoryKiB() - peakBefore;
+        const qint64 grown = TestFiles::peakMemoryKiB() - peakBefore;
         QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("the peak memory grew by %1 KiB").arg(grown)));
         if (result == InstanceLock::Result::Locked) {
             const QByteArray taken = TestFiles::readAll(path);

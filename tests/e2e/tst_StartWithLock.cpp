@@ -16,18 +16,6 @@
 namespace {
 using namespace E2e;
 
-// The most memory the process has held at any one time so far (its peak
-// resident set), in KiB; -1 when it cannot be read.
-qint64 peakMemoryKiB(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 QProcessEnvironment environmentFor(const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -151,7 +139,7 @@ private slots:
             const QString window = plain.waitForWindow(QStringLiteral("^Domivo$"));
             plainMs = clock.elapsed();
             QVERIFY2(!window.isEmpty(), qPrintable("the password window did not appear\n" + plain.output()));
-            plainKiB = peakMemoryKiB(plain.process().processId());
+            plainKiB = TestFiles::peakMemoryKiB(plain.process().processId());
             QVERIFY(plainKiB > 0);
             QCOMPARE(endBySignal(plain), 0);
             QVERIFY(!QFileInfo::exists(lock));
@@ -171,7 +159,7 @@ private slots:
         QVERIFY2(!window.isEmpty(), qPrintable("no window appeared\n" + program.output()));
         QCOMPARE(xdotool({QStringLiteral("getwindowname"), window}), QStringLiteral("Domivo"));
         if (gigabyte) {
-            const qint64 kiB = peakMemoryKiB(program.process().processId());
+            const qint64 kiB = TestFiles::peakMemoryKiB(program.process().processId());
             QVERIFY2(ms - plainMs < 1000, qPrintable(QStringLiteral("the password window came after %1 "
                                                                     "ms, a start without a lock "
                                                                     "file took %2 ms")

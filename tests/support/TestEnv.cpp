@@ -144,6 +144,16 @@ int modeOf(const QString& path) {
     return int(info.st_mode & 07777);
 }
 
+qint64 peakMemoryKiB(qint64 pid) {
+    QFile status(pid == 0 ? QStringLiteral("/proc/self/status") : QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 QList<QByteArray> rawNamesBelow(const QByteArray& folder) {
     QList<QByteArray> names;
     QList<QByteArray> pending{QByteArray()};

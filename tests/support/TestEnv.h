@@ -49,6 +49,9 @@ int modeOf(const QString& path);
 // Every file and folder below a folder (links not followed) by its name's bytes relative to it
 // ("a/b"), sorted: a name that is not UTF-8 stays as it is, where Qt would show U+FFFD.
 QList<QByteArray> rawNamesBelow(const QByteArray& folder);
+// The most memory a process (this one for 0) has held at any one time so far, its peak resident
+// set, in KiB; -1 when it cannot be read.
+qint64 peakMemoryKiB(qint64 pid = 0);
 
 // Things that are not a data file a reader may take, placed at a path (with its folders):
 // a folder, a FIFO, a link to /dev/zero (for root, to a node of that device in HOME), and a
