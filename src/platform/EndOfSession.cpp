@@ -74,6 +74,17 @@ void catchSignals() {
 }
 
 namespace {
+// Qt waits in a loop of its own for the session manager's leave to show a box; only the manager's
+// answer ends that wait, and it may never come.
+bool waitingForLeave = false;
+
+bool askLeaveToInteract(QSessionManager& manager) {
+    waitingForLeave = true;
+    const bool granted = manager.allowsErrorInteraction();
+    waitingForLeave = false;
+    return granted && !MsgBox::unattended();
+}
+
 // Every open window writes what it keeps, as it stands: the session manager takes what is on disk
 // when the request returns, and may end the session then.
 void saveForSession(QSessionManager& manager) {
@@ -84,11 +95,14 @@ void saveForSession(QSessionManager& manager) {
     const QList<MsgBox::Message> failed = MsgBox::takeHeldMessages();
     if (failed.isEmpty())
         return;
+    // The manager is told that the save failed. Where the user is told too, Qt's end of the
+    // interaction then asks the manager to stop a logout, so that what could not be saved is not
+    // lost with it.
+    manager.cancel();
     // A box may be shown only with the manager's leave, which it gives when the user can answer.
-    if (!MsgBox::unattended() && manager.allowsErrorInteraction()) {
+    if (!MsgBox::unattended() && askLeaveToInteract(manager)) {
         for (const MsgBox::Message& message : failed)
             MsgBox::message(message.text, message.detail);
-        manager.release();
         return;
     }
     for (const MsgBox::Message& message : failed)
@@ -125,8 +139,10 @@ void quit() {
     if (Quit::quitting())
         return;
     // A dialog's own loop, or a short wait that a handler runs, must end before its handler goes on:
-    // look again once control is back in the program's main loop.
-    if (waited || QThread::currentThread()->loopLevel() > 1) {
+    // look again once control is back in the program's main loop. The wait for the session
+    // manager's leave is the exception: it may never end, and nothing after it touches a window;
+    // the quit, which ends every loop, runs at once.
+    if (!waitingForLeave && (waited || QThread::currentThread()->loopLevel() > 1)) {
         QTimer::singleShot(20, qApp, &quit);
         return;
     }

@@ -14,7 +14,8 @@ void catchSignals();
 
 // The session manager's request to save writes every open sheet and the main data file before it
 // returns, whatever dialog is open, and closes nothing; a failed save is shown only with the
-// manager's leave, else written to standard error. Its Die quits as a signal does.
+// manager's leave, else written to standard error, and the manager is told that the save failed.
+// Its Die quits as a signal does.
 void followSessionManager();
 
 // Quits as File > Quit does, once no modal box, dialog or menu is open: each is answered as its

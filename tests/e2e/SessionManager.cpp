@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <poll.h>
 #include <unistd.h>
@@ -17,6 +18,9 @@ namespace {
 
 SessionManager* current = nullptr;
 IceIOErrorHandler previousIOErrorHandler = nullptr;
+// A reply written to a client that has just ended would raise SIGPIPE and end the test: the
+// broken connection is seen as an error of the write instead.
+void (*previousPipeHandler)(int) = SIG_DFL;
 IceErrorHandler previousIceErrorHandler = nullptr;
 SmsErrorHandler previousSmsErrorHandler = nullptr;
 
@@ -88,7 +92,8 @@ struct SessionManager::Callbacks {
                                                          : QStringLiteral("InteractRequest Normal"));
         self->m_interactRequested = true;
         // The only client may interact at once.
-        SmsInteract(sms);
+        if (self->m_grantInteraction)
+            SmsInteract(sms);
     }
 
     static void interactDone(SmsConn, SmPointer data, Bool cancelShutdown) {
@@ -169,6 +174,7 @@ SessionManager::SessionManager() {
     }
     current = this;
     previousIOErrorHandler = IceSetIOErrorHandler(&ignoreIOError);
+    previousPipeHandler = std::signal(SIGPIPE, SIG_IGN);
     previousIceErrorHandler = IceSetErrorHandler(&Callbacks::iceError);
     previousSmsErrorHandler = SmsSetErrorHandler(&Callbacks::smsError);
 
@@ -223,6 +229,7 @@ SessionManager::~SessionManager() {
         IceFreeListenObjs(int(m_listeners.size()), all);
     }
     IceSetIOErrorHandler(previousIOErrorHandler);
+    std::signal(SIGPIPE, previousPipeHandler);
     IceSetErrorHandler(previousIceErrorHandler);
     SmsSetErrorHandler(previousSmsErrorHandler);
     current = nullptr;

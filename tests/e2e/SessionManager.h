@@ -39,6 +39,9 @@ public:
     // the moment its SaveYourselfDone arrives, before anything else is read from the client.
     bool saveYourself(int saveType, bool shutdown, int interactStyle, bool fast, std::function<void()> atDone = {});
     bool waitForInteractRequest(int timeoutMs);
+    // Whether an InteractRequest is answered with Interact at once (the default), or left
+    // unanswered, as by a manager busy with another client's dialog.
+    void setGrantInteraction(bool grant) { m_grantInteraction = grant; }
     bool waitForSaveDone(int timeoutMs);
     // Sends Die to the registered client.
     bool die();
@@ -47,7 +50,7 @@ public:
 
     // What the client sent since the last request (saveYourself, die), in order, but its
     // properties: "InteractRequest Error" or "InteractRequest Normal" (answered with Interact at
-    // once), "InteractDone" or "InteractDone cancel shutdown", "SaveYourselfDone success" or
+    // once, unless told otherwise), "InteractDone" or "InteractDone cancel shutdown", "SaveYourselfDone success" or
     // "SaveYourselfDone failure", "SaveYourselfRequest", "SaveYourselfPhase2Request" (answered
     // at once), "CloseConnection", "connection broken"; protocol errors read "Error ...".
     QStringList messages() const { return m_messages; }
@@ -81,6 +84,7 @@ private:
     _SmsConn* m_client = nullptr;
     bool m_closed = false;
     bool m_interactRequested = false;
+    bool m_grantInteraction = true;
     bool m_saveDone = false;
     std::function<void()> m_atDone;
     QStringList m_messages;

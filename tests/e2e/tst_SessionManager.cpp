@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <X11/SM/SM.h>
+#include <csignal>
 
 namespace {
 using namespace E2e;
@@ -197,18 +198,27 @@ private slots:
     // when the sheet fails again then (and 0 when it can save by then).
     void failedSaveIsTold_data() {
         QTest::addColumn<int>("interactStyle");
+        QTest::addColumn<bool>("shutdown");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("repairedBeforeDie");
-        const QString done = QStringLiteral("SaveYourselfDone success");
-        const QStringList interaction{QStringLiteral("InteractRequest Error"), QStringLiteral("InteractDone"), done};
-        QTest::newRow("no interaction: standard error") << int(SmInteractStyleNone) << QStringList{done} << false;
-        QTest::newRow("errors may interact: a box") << int(SmInteractStyleErrors) << interaction << false;
-        QTest::newRow("any interaction: a box") << int(SmInteractStyleAny) << interaction << false;
+        // The manager learns that the save failed.
+        const QString done = QStringLiteral("SaveYourselfDone failure");
+        const QString asked = QStringLiteral("InteractRequest Error");
+        const QStringList interaction{asked, QStringLiteral("InteractDone"), done};
+        QTest::newRow("no interaction: standard error")
+            << int(SmInteractStyleNone) << false << QStringList{done} << false;
+        QTest::newRow("errors may interact: a box") << int(SmInteractStyleErrors) << false << interaction << false;
+        QTest::newRow("any interaction: a box") << int(SmInteractStyleAny) << false << interaction << false;
+        // The user who was told is not logged out under the failure.
+        QTest::newRow("a logout, any interaction: a box, and the logout stops")
+            << int(SmInteractStyleAny) << true
+            << QStringList{asked, QStringLiteral("InteractDone cancel shutdown"), done} << false;
         QTest::newRow("no interaction, repaired before the end")
-            << int(SmInteractStyleNone) << QStringList{done} << true;
+            << int(SmInteractStyleNone) << false << QStringList{done} << true;
     }
     void failedSaveIsTold() {
         QFETCH(int, interactStyle);
+        QFETCH(bool, shutdown);
         QFETCH(QStringList, messages);
         QFETCH(bool, repairedBeforeDie);
         const bool box = messages.size() > 1;
@@ -222,7 +232,7 @@ private slots:
 
         bool accountAtDone = false;
         QByteArray prefsAtDone;
-        QVERIFY(session.manager.saveYourself(SmSaveBoth, false, interactStyle, false, [&] {
+        QVERIFY(session.manager.saveYourself(SmSaveBoth, shutdown, interactStyle, false, [&] {
             accountAtDone = QFileInfo::exists(session.accountFile());
             prefsAtDone = TestFiles::readAll(session.prefsFile());
         }));
@@ -256,6 +266,42 @@ private slots:
                  qPrintable(QStringLiteral("the program ended with %1").arg(code) + report(session)));
         QCOMPARE(session.output().mid(told.size()).contains(ledger), !repairedBeforeDie);
         QCOMPARE(savedAmount(session.prefs), repairedBeforeDie ? QStringList({"1234", "1234"}) : QStringList());
+        QVERIFY(QFileInfo::exists(session.accountFile()));
+        QCOMPARE(TestFiles::readAll(session.prefsFile()), WrittenPrefs);
+        QVERIFY(!QFileInfo::exists(session.lockFile()));
+        QVERIFY2(session.manager.waitForClosed(StepTimeoutMs), qPrintable("the connection stayed" + report(session)));
+    }
+
+    // A save fails at a logout, and the manager never gives its leave to tell the user (busy with
+    // another program's dialog, say): the end of the session still ends the program, which does
+    // not wait for that leave. The failure goes to standard error, the rest is saved.
+    void endWhileTheLeaveToTellWaits_data() {
+        QTest::addColumn<bool>("die");
+        QTest::newRow("the session manager's Die") << true;
+        QTest::newRow("SIGTERM") << false;
+    }
+    void endWhileTheLeaveToTellWaits() {
+        QFETCH(bool, die);
+        Session session;
+        session.manager.setGrantInteraction(false);
+        const QString failure = session.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(!session.program.waitForWindow(AccountInfo).isEmpty());
+        QVERIFY(QDir().mkpath(session.ledgerFile()));
+        QVERIFY(session.manager.saveYourself(SmSaveBoth, true, SmInteractStyleErrors, false));
+        QVERIFY2(session.manager.waitForInteractRequest(StepTimeoutMs),
+                 qPrintable("the program did not ask to interact" + report(session)));
+        QVERIFY(QFile::remove(session.accountFile()));
+
+        if (die)
+            QVERIFY(session.manager.die());
+        else
+            QCOMPARE(::kill(pid_t(session.program.process().processId()), SIGTERM), 0);
+        const int code = exitCode(session.program);
+        QVERIFY2(code == 1, qPrintable(QStringLiteral("the program ended with %1").arg(code) + report(session)));
+        QVERIFY2(session.output().contains(QDir::toNativeSeparators(session.ledgerFile()) +
+                                           QStringLiteral("\nIt is a folder, not a file.")),
+                 qPrintable(report(session)));
         QVERIFY(QFileInfo::exists(session.accountFile()));
         QCOMPARE(TestFiles::readAll(session.prefsFile()), WrittenPrefs);
         QVERIFY(!QFileInfo::exists(session.lockFile()));
