@@ -225,9 +225,15 @@ void toStandardError(const Message& message) {
 }
 
 void saveFailed(const QString& text, const QString& detail) {
+    const bool attended = !isUnattended && !holding;
     if (isUnattended || Quit::quitting())
         failedQuitting = true;
     message(text, detail);
+    // The box was cancelled by a quit from outside: nobody may have read it.
+    if (attended && isUnattended) {
+        toStandardError({text, detail});
+        failedQuitting = true;
+    }
 }
 bool savesFailedUnattended() { return isUnattended && failedQuitting; }
 

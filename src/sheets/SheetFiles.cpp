@@ -56,7 +56,9 @@ QString accountFolder(const QString& kindFolder, QString* error) {
 }
 
 QString fileOfRefusedLabel(const QString& kindFolder, const QString& label) {
-    if (!SafeFile::isSaveLeftoverName(QFile::encodeName(label)))
+    // Only a label that is one name could have named a file beside the sheet's own; one with a
+    // slash would lead elsewhere, to a file that no save of this folder removes.
+    if (!SafeFile::isSaveLeftoverName(QFile::encodeName(label)) || label.contains(u'/') || label.contains(QChar(0)))
         return QString();
     const QString prefs = Folders::prefsFolder();
     if (prefs.isEmpty())

@@ -10,6 +10,7 @@
 #include "platform/EndOfSession.h"
 #include "platform/Menus.h"
 #include "platform/MsgBox.h"
+#include "sheets/Account.h"
 #include "sheets/LedgerSheets.h"
 
 #include <QComboBox>
@@ -262,15 +263,22 @@ private slots:
         QCOMPARE(env.finish(), QString());
     }
 
-    // A quit from outside while File > Quit shows a failed save's box: the box is cancelled, for
-    // nobody may be there to answer it, the quit goes on, and the failure counts for the exit
-    // status.
-    void requestWhileQuitShowsAFailedSave() {
+    // A quit from outside while a failed save's box is up: the box is cancelled, for nobody may
+    // be there to read it, so its message goes to standard error and counts for the exit status;
+    // the quit goes on. The box came from File > Quit, or from a sheet closed by itself, whose
+    // edits nothing saves afterwards.
+    void requestWhileAFailedSaveIsShown_data() {
+        QTest::addColumn<bool>("fileQuit");
+        QTest::newRow("File > Quit") << true;
+        QTest::newRow("a sheet's own close") << false;
+    }
+    void requestWhileAFailedSaveIsShown() {
+        QFETCH(bool, fileQuit);
         TestEnv env;
         startWithTypedAmount();
         CPInstance()->RB7()->click();
         QTest::keyClicks(openWindow<Expense1>()->NormalCell(1), QStringLiteral("55"));
-        // The Account Info file cannot be written: the newest window closes first, with a box.
+        // The Account Info file cannot be written: the newest window, it closes first on Quit.
         CPInstance()->RB1()->click();
         const QString blocked = env.prefsFolder() + QStringLiteral("/Domivo/2/Account");
         QVERIFY(QDir().mkpath(blocked));
@@ -294,7 +302,14 @@ private slots:
         });
         poll.start();
 
-        Quit::quitApplication();
+        if (fileQuit) {
+            Quit::quitApplication();
+        } else {
+            openWindow<Account>()->close();
+            // The quit runs once the close has ended, from the program's main loop.
+            QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+            QCOMPARE(QCoreApplication::exec(), 0);
+        }
 
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.at(0).startsWith(blocked + u'\n'), qPrintable(boxes.at(0)));
@@ -304,6 +319,10 @@ private slots:
         QCOMPARE(savedAmount(ledgerFile(env, 2)), QStringLiteral("150"));
         QCOMPARE(savedAmount(env.prefsFolder() + QStringLiteral("/Domivo/2/Expense/2026")), QStringLiteral("55"));
         QVERIFY(savedPrefs().startsWith(QStringLiteral("#AccountNum 2\n")));
+        const QList<MsgBox::Message> told = MsgBox::writtenToStandardError();
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.at(0).text, QStringLiteral("File could not be created!"));
+        QCOMPARE(told.at(0).detail, boxes.at(0));
         QVERIFY(MsgBox::savesFailedUnattended());
         QCOMPARE(env.finish(), QString());
     }

@@ -553,6 +553,10 @@ private slots:
         QTest::newRow("a file of that name in the other kind's folder") << label << false << "other kind" << false;
         QTest::newRow("a label with a slash, and a file there")
             << QStringLiteral("old/2026") << true << "file" << false;
+        QTest::newRow("a label with a slash of the replacement's form, and a file there")
+            << QStringLiteral("old/2026.domivo-save-backup") << true << "file" << false;
+        QTest::newRow("a label that leads to another account, and a file there")
+            << QStringLiteral("../../2/Income/2026.domivo-save-backup") << true << "file" << false;
     }
     void refusedLabelNamesItsFile() {
         QFETCH(QString, label);
@@ -563,8 +567,11 @@ private slots:
         useAccount(1);
         Year3 = label;
         const QString path = ledgerFolder(env, 1, income) + u'/' + label;
-        if (there == QLatin1String("file"))
+        if (there == QLatin1String("file")) {
+            // The sheet's own folder too, so that a label leading out of it finds its file.
+            QVERIFY(QDir().mkpath(ledgerFolder(env, 1, income)));
             TestFiles::writeAll(path, TestFiles::scramble(plainText({{1, "5"}})));
+        }
         if (there == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));
         if (there == QLatin1String("other account"))
