@@ -82,6 +82,13 @@ void checkOthersSavedAndFailureTold(const TestEnv& env, const QString& blocked) 
              qPrintable(told.at(0).detail));
 }
 
+// Runs the program's main loop until something ends it: 0 when the code under test did (with
+// exit(0)), 1 when it was still running after the deadline.
+int runMainLoop(int deadlineMs) {
+    QTimer::singleShot(deadlineMs, qApp, [] { QCoreApplication::exit(1); });
+    return QCoreApplication::exec();
+}
+
 // The session manager's request to save, raised through Qt's own path.
 void commitData() { static_cast<QGuiApplicationPrivate*>(QObjectPrivate::get(qApp))->commitData(); }
 } // namespace
@@ -128,8 +135,7 @@ private slots:
                 dialogResult = dialog.exec();
                 QCoreApplication::exit(0);
             });
-            QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
-            QCOMPARE(QCoreApplication::exec(), 0);
+            QCOMPARE(runMainLoop(10000), 0);
             QVERIFY(dialogStillOpen);
             QCOMPARE(dialogResult, 7);
         } else {
@@ -252,9 +258,7 @@ private slots:
             openAtTheEnd = openWindow<CP>() && openWindow<Income1>() && !Quit::quitting();
             handlerEnded = true;
         });
-        // Ends the main loop should the quit never come.
-        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(runMainLoop(10000), 0);
         QVERIFY(handlerEnded);
         QVERIFY(openAtTheEnd);
         QVERIFY(Quit::hasQuit());
@@ -307,8 +311,7 @@ private slots:
         } else {
             openWindow<Account>()->close();
             // The quit runs once the close has ended, from the program's main loop.
-            QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
-            QCOMPARE(QCoreApplication::exec(), 0);
+            QCOMPARE(runMainLoop(5000), 0);
         }
 
         QCOMPARE(boxes.size(), 1);

@@ -70,6 +70,29 @@ struct Session {
         return sheet.isEmpty() ? QStringLiteral("the Income sheet is gone\n") + program.output() : QString();
     }
 
+    // Sends a save request and looks at the disk the moment the program says it is done: empty
+    // when it answered success with the typed amount (and its total) and the rewritten main data
+    // file on disk, else what differed. The ledger file's bytes at that moment go to *ledger.
+    QString saveAndLookAtDone(int saveType, bool shutdown, int interactStyle, QByteArray* ledger = nullptr) {
+        QStringList amount;
+        QByteArray prefsFileBytes;
+        const bool sent = manager.saveYourself(saveType, shutdown, interactStyle, false, [&] {
+            amount = savedAmount(prefs);
+            prefsFileBytes = TestFiles::readAll(prefsFile());
+            if (ledger)
+                *ledger = TestFiles::readAll(ledgerFile());
+        });
+        if (!sent || !manager.waitForSaveDone(StepTimeoutMs))
+            return QStringLiteral("no answer");
+        if (amount != QStringList{"1234", "1234"})
+            return QStringLiteral("the amount at done: ") + amount.join(u' ');
+        if (prefsFileBytes != WrittenPrefs)
+            return QStringLiteral("the main data file at done: ") + QString::fromUtf8(prefsFileBytes);
+        if (manager.messages() != QStringList{QStringLiteral("SaveYourselfDone success")})
+            return QStringLiteral("the manager saw: ") + manager.messages().join(QStringLiteral(", "));
+        return QString();
+    }
+
     // What the program has written so far, once it has written nothing for a moment.
     QString output() {
         while (program.process().waitForReadyRead(200)) {
@@ -130,16 +153,8 @@ private slots:
         QCOMPARE(savedAmount(session.prefs), QStringList());
         QCOMPARE(TestFiles::readAll(session.prefsFile()), HandEditedPrefs);
 
-        QStringList amountAtDone;
-        QByteArray prefsAtDone;
-        QVERIFY(session.manager.saveYourself(saveType, false, interactStyle, false, [&] {
-            amountAtDone = savedAmount(session.prefs);
-            prefsAtDone = TestFiles::readAll(session.prefsFile());
-        }));
-        QVERIFY2(session.manager.waitForSaveDone(StepTimeoutMs), qPrintable("no answer" + report(session)));
-        QCOMPARE(amountAtDone, (QStringList{"1234", "1234"}));
-        QCOMPARE(prefsAtDone, WrittenPrefs);
-        QCOMPARE(session.manager.messages(), QStringList{QStringLiteral("SaveYourselfDone success")});
+        const QString atDone = session.saveAndLookAtDone(saveType, false, interactStyle);
+        QVERIFY2(atDone.isEmpty(), qPrintable(atDone + report(session)));
 
         // The sheet is still open and takes more, and File > Quit saves that as always.
         QVERIFY2(!session.program.process().waitForFinished(SettleMs),
@@ -164,17 +179,9 @@ private slots:
         const QString dialog = session.program.waitForWindow(QStringLiteral("^Print"));
         QVERIFY2(!dialog.isEmpty(), qPrintable("the print dialog did not appear" + report(session)));
 
-        QStringList amountAtDone;
-        QByteArray prefsAtDone, ledgerAtDone;
-        QVERIFY(session.manager.saveYourself(SmSaveBoth, true, SmInteractStyleAny, false, [&] {
-            amountAtDone = savedAmount(session.prefs);
-            prefsAtDone = TestFiles::readAll(session.prefsFile());
-            ledgerAtDone = TestFiles::readAll(session.ledgerFile());
-        }));
-        QVERIFY2(session.manager.waitForSaveDone(StepTimeoutMs), qPrintable("no answer" + report(session)));
-        QCOMPARE(amountAtDone, (QStringList{"1234", "1234"}));
-        QCOMPARE(prefsAtDone, WrittenPrefs);
-        QCOMPARE(session.manager.messages(), QStringList{QStringLiteral("SaveYourselfDone success")});
+        QByteArray ledgerAtDone;
+        const QString atDone = session.saveAndLookAtDone(SmSaveBoth, true, SmInteractStyleAny, &ledgerAtDone);
+        QVERIFY2(atDone.isEmpty(), qPrintable(atDone + report(session)));
         QVERIFY2(!session.program.process().waitForFinished(SettleMs),
                  qPrintable("the program ended" + report(session)));
         QCOMPARE(session.program.waitForWindow(QStringLiteral("^Print")), dialog);
